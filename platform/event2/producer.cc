@@ -1,0 +1,147 @@
+// Producers of the stand-in event library. A request is carried out on disk
+// within the request call; only its answer waits for the default main context,
+// so a run that stops waiting still leaves the registry as it asked.
+#include <glib.h>
+
+#include "declaration.h"
+#include "event/event_producer.h"
+#include "registry.h"
+#include "registry_name.h"
+
+#define EVENT2_ERROR (event2_error_quark())
+G_DEFINE_QUARK(event2-registry-error-quark, event2_error)
+
+enum Event2Error { EVENT2_ERROR_INVALID, EVENT2_ERROR_NOT_REGISTERED, EVENT2_ERROR_STORAGE };
+
+struct _EventProducer {
+  gchar *name;
+  gchar *dir;
+  GHashTable *answers;  // GSource * of every answer not yet delivered
+};
+
+namespace {
+
+struct Answer {
+  EventProducer *producer;
+  RequestDone done;
+  gpointer user_data;
+  GError *error;
+};
+
+void answer_free(gpointer data) {
+  auto *answer = static_cast<Answer *>(data);
+  g_clear_error(&answer->error);
+  g_free(answer);
+}
+
+gboolean deliver(gpointer data) {
+  auto *answer = static_cast<Answer *>(data);
+  // Forget the source first: the callback may free the producer.
+  g_hash_table_remove(answer->producer->answers, g_main_current_source());
+  answer->done(answer->producer, answer->user_data, answer->error);
+  return G_SOURCE_REMOVE;
+}
+
+// Queues the answer to a request; takes |error|.
+void answer_later(EventProducer *producer, RequestDone done, gpointer user_data, GError *error) {
+  if (done == nullptr) {
+    g_clear_error(&error);
+    return;
+  }
+  auto *answer = g_new0(Answer, 1);
+  *answer = {producer, done, user_data, error};
+  GSource *source = g_idle_source_new();
+  g_source_set_callback(source, deliver, answer, answer_free);
+  g_source_set_static_name(source, "event2 answer");
+  g_hash_table_add(producer->answers, source);  // keeps our reference
+  g_source_attach(source, nullptr);
+}
+
+// Names in messages are escaped so that a line never breaks or carries bytes
+// that are not text.
+gchar *printable(const gchar *name) {
+  return g_strescape(name != nullptr ? name : "", nullptr);
+}
+
+GError *store(EventProducer *producer, const gchar *name, const EventDeclaration *declaration) {
+  g_autofree gchar *shown = printable(name);
+  if (name == nullptr || *name == '\0') {
+    return g_error_new(EVENT2_ERROR, EVENT2_ERROR_INVALID,
+                       "cannot add declaration \"%s\": the name is empty", shown);
+  }
+  if (declaration == nullptr) {
+    return g_error_new(EVENT2_ERROR, EVENT2_ERROR_INVALID,
+                       "cannot add declaration \"%s\": no declaration given", shown);
+  }
+  if (declaration->has_unnamed_key) {
+    return g_error_new(EVENT2_ERROR, EVENT2_ERROR_INVALID,
+                       "cannot add declaration \"%s\": a key was given without a name", shown);
+  }
+  gsize length = 0;
+  g_autofree gchar *text = declaration_to_text(declaration, name, producer->name, &length);
+  g_autofree gchar *file_name = registry_declaration_file_name(name);
+  g_autoptr(GError) error = nullptr;
+  if (!registry_store(producer->dir, file_name, text, length, &error)) {
+    return g_error_new(EVENT2_ERROR, EVENT2_ERROR_STORAGE, "cannot store declaration \"%s\": %s",
+                       shown, error->message);
+  }
+  return nullptr;
+}
+
+GError *withdraw(EventProducer *producer, const gchar *name) {
+  g_autofree gchar *shown = printable(name);
+  g_autofree gchar *file_name = registry_declaration_file_name(name);
+  g_autoptr(GError) error = nullptr;
+  if (registry_withdraw(producer->dir, file_name, &error)) return nullptr;
+  if (g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+    return g_error_new(EVENT2_ERROR, EVENT2_ERROR_NOT_REGISTERED,
+                       "no declaration \"%s\" is registered for producer \"%s\"", shown,
+                       producer->name);
+  }
+  return g_error_new(EVENT2_ERROR, EVENT2_ERROR_STORAGE, "cannot withdraw declaration \"%s\": %s",
+                     shown, error->message);
+}
+
+void source_drop(gpointer data) {
+  auto *source = static_cast<GSource *>(data);
+  g_source_destroy(source);
+  g_source_unref(source);
+}
+
+}  // namespace
+
+extern "C" {
+
+EventProducer *event_producer_new(const gchar *name) {
+  auto *producer = g_new0(EventProducer, 1);
+  producer->name = g_strdup(name != nullptr ? name : "");
+  producer->dir = registry_producer_dir(producer->name);
+  producer->answers = g_hash_table_new_full(g_direct_hash, g_direct_equal, source_drop, nullptr);
+  return producer;
+}
+
+void event_producer_free(EventProducer *producer) {
+  if (producer == nullptr) return;
+  // Destroying the sources cancels every answer still outstanding.
+  g_hash_table_unref(producer->answers);
+  g_free(producer->dir);
+  g_free(producer->name);
+  g_free(producer);
+}
+
+gboolean event_producer_add_declaration(EventProducer *producer, const gchar *name,
+                                        const EventDeclaration *declaration, RequestDone done,
+                                        gpointer user_data) {
+  if (producer == nullptr) return FALSE;
+  answer_later(producer, done, user_data, store(producer, name, declaration));
+  return TRUE;
+}
+
+gboolean event_producer_remove_declaration(EventProducer *producer, const gchar *name,
+                                           RequestDone done, gpointer user_data) {
+  if (producer == nullptr) return FALSE;
+  answer_later(producer, done, user_data, withdraw(producer, name));
+  return TRUE;
+}
+
+}  // extern "C"

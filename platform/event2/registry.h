@@ -1,0 +1,20 @@
+// The registry on disk: one directory per producer, one file per declaration.
+#pragma once
+
+#include <glib.h>
+
+// The registry's root: $EVENT2_REGISTRY_DIR when set, else the built-in default.
+const gchar *registry_root(void);
+
+// The directory of |producer_name|'s declarations below the registry root.
+gchar *registry_producer_dir(const gchar *producer_name);
+
+// Replaces the declaration file |file_name| in |dir| by |contents| atomically:
+// the contents go to a temporary file that is then renamed over the old one, so
+// the file is always either whole or absent.
+gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *contents,
+                        gsize length, GError **error);
+
+// Removes the declaration file |file_name| from |dir|. A missing file is
+// reported as G_FILE_ERROR_NOENT.
+gboolean registry_withdraw(const gchar *dir, const gchar *file_name, GError **error);

@@ -1,0 +1,23 @@
+#include "run/remove_pass.h"
+
+#include "run/declaration_name.h"
+#include "run/run_context.h"
+#include "run/run_driver.h"
+
+gboolean remove_pass(gpointer data) {
+  auto *context = static_cast<RunContext *>(data);
+  context->success = 0;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDir) dir = g_dir_open(context->app_directory, 0, &error);
+  if (dir != nullptr) {
+    // Every kind of entry counts: its name alone names the declaration.
+    while (const gchar *entry = g_dir_read_name(dir)) {
+      g_autofree gchar *name = declaration_name_of(entry);
+      event_producer_remove_declaration(context->producer, name, on_request_done, context);
+      context->pending += 1;
+    }
+    context->success = 1;
+  }
+  quit_if_idle(context);
+  return G_SOURCE_REMOVE;
+}

@@ -1,0 +1,130 @@
+#include "run/run_driver.h"
+
+#include <cstdio>
+
+#include <glib-object.h>
+#include <syslog.h>
+
+#include "event/event_autoptr.h"
+#include "run/add_pass.h"
+#include "run/remove_pass.h"
+#include "run/run_context.h"
+
+namespace {
+
+constexpr char kLogIdent[] = "Event declaration handler";
+constexpr char kProducerName[] = "kel_install";
+
+// A source attached to the default context for the length of a run; it is
+// detached when the run ends, whether it fired or not.
+class AttachedSource {
+ public:
+  AttachedSource(GSource *source, GSourceFunc callback, gpointer data) : source_(source) {
+    g_source_set_callback(source_, callback, data, nullptr);
+    g_source_attach(source_, nullptr);
+  }
+  ~AttachedSource() {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+  AttachedSource(const AttachedSource &) = delete;
+  AttachedSource &operator=(const AttachedSource &) = delete;
+
+ private:
+  GSource *source_;
+};
+
+// Reads the command line into |context|. Returns false, with the message
+// printed, on any fault.
+bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
+                        gboolean *remove) {
+  const GOptionEntry entries[] = {
+      {"app_directory", 'd', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_STRING, &context->app_directory,
+       "The directory of the application, -d <app_directory>", nullptr},
+      {"app_name", 'n', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_STRING, &context->app_name,
+       "The name of the application, -n <app_name>", nullptr},
+      {"add", 'a', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, add, "add, -a <>", nullptr},
+      {"remove", 'r', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, remove, "remove, -r <>", nullptr},
+      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+  };
+  {
+    g_autoptr(GOptionContext) options = g_option_context_new("");
+    g_option_context_add_main_entries(options, entries, nullptr);
+    g_autoptr(GError) error = nullptr;
+    if (!g_option_context_parse(options, argc, argv, &error)) {
+      printf("%s\n", error->message);
+      return false;
+    }
+  }
+  if (context->app_directory == nullptr) {
+    fputs("-d <app_directory> is mandatory\n", stdout);
+    return false;
+  }
+  if (context->app_name == nullptr) {
+    fputs("-n <app_name> is mandatory\n", stdout);
+    return false;
+  }
+  if (*add == *remove) {
+    fputs("-a and -r are not correctly set\n", stdout);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+gboolean on_deadline(gpointer data) {
+  auto *context = static_cast<RunContext *>(data);
+  g_main_loop_quit(context->loop);
+  return G_SOURCE_REMOVE;
+}
+
+void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error) {
+  auto *context = static_cast<RunContext *>(data);
+  context->pending -= 1;
+  if (error != nullptr) {
+    if (context->mode != 0) {
+      syslog(LOG_WARNING, "Could not add declaration: %s\n", error->message);
+    } else {
+      syslog(LOG_WARNING, "Could not remove declaration: %s\n", error->message);
+    }
+  }
+  quit_if_idle(context);
+}
+
+void quit_if_idle(RunContext *context) {
+  if (context->pending == 0) g_main_loop_quit(context->loop);
+}
+
+int run_driver(int argc, char **argv) {
+#if !GLIB_CHECK_VERSION(2, 36, 0)
+  g_type_init();  // GLib before 2.36 needs the type system set up by hand.
+#endif
+  openlog(kLogIdent, 0, LOG_USER);
+
+  RunContext context;
+  // The option strings belong to the run; they are freed as it returns.
+  g_autofree gchar *app_directory = nullptr;
+  g_autofree gchar *app_name = nullptr;
+  g_autoptr(EventProducer) producer = event_producer_new(kProducerName);
+  context.producer = producer;
+
+  gboolean add = FALSE;
+  gboolean remove = FALSE;
+  bool accepted = parse_command_line(&argc, &argv, &context, &add, &remove);
+  app_directory = context.app_directory;
+  app_name = context.app_name;
+  if (!accepted) return 1;
+
+  context.mode = add;
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+  context.loop = loop;
+  {
+    AttachedSource deadline(g_timeout_source_new(kDeadlineMs), on_deadline, &context);
+    AttachedSource pass(g_idle_source_new(), add ? add_pass : remove_pass, &context);
+    g_main_loop_run(loop);
+  }
+  // Answers still outstanding are abandoned with the producer.
+  g_clear_pointer(&producer, event_producer_free);
+  return context.success != 0 ? 0 : 1;
+}
