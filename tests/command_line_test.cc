@@ -1,0 +1,82 @@
+// The command line of the real binary: its checks, their order, help.
+#include <gtest/gtest.h>
+
+#include "tests/support/registry_view.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+constexpr char kIdent[] = "Event declaration handler\t0\t8";  // LOG_USER is 8
+
+struct CommandLineCase {
+  const char *label;
+  std::vector<std::string> args;  // "DIR" stands for an existing directory
+  const char *out;
+};
+
+class CommandLineFault : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineFault, PrintsOneMessageAndFails) {
+  TempDir dir;
+  make_dir(dir / "app");
+  std::vector<std::string> args;
+  for (const std::string &arg : GetParam().args) args.push_back(arg == "DIR" ? dir / "app" : arg);
+  write_file(dir / "app/door.xml", "<Declaration/>");
+
+  ToolResult result = run_tool(args, {.registry = dir / "registry"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.openlog, std::vector<std::string>{kIdent});
+  EXPECT_TRUE(result.log.empty());
+  EXPECT_TRUE(producer_entries(dir / "registry").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CommandLineFault,
+    ::testing::Values(
+        CommandLineCase{"NoOptions", {}, "-d <app_directory> is mandatory\n"},
+        CommandLineCase{"DirectoryIsCheckedFirst", {"-n", "app", "-a", "-r"},
+                        "-d <app_directory> is mandatory\n"},
+        CommandLineCase{"NameMissing", {"-d", "DIR", "-a"}, "-n <app_name> is mandatory\n"},
+        CommandLineCase{"NameIsCheckedBeforeMode", {"-d", "DIR"}, "-n <app_name> is mandatory\n"},
+        CommandLineCase{"NoMode", {"-d", "DIR", "-n", "app"}, "-a and -r are not correctly set\n"},
+        CommandLineCase{"BothModes", {"-d", "DIR", "-n", "app", "-a", "-r"},
+                        "-a and -r are not correctly set\n"},
+        CommandLineCase{"BothModesLong", {"--app_directory=DIR", "--app_name", "app", "--add",
+                                          "--remove"},
+                        "-a and -r are not correctly set\n"},
+        CommandLineCase{"UnknownOption", {"-d", "DIR", "-n", "app", "-a", "--bogus"},
+                        "Unknown option --bogus\n"},
+        CommandLineCase{"MissingArgument", {"-n", "app", "-a", "-d"},
+                        "Missing argument for -d\n"},
+        // A value that looks like an option is taken as the value; the name
+        // is then missing.
+        CommandLineCase{"FormatTextIsData", {"-d", "%s%n%x", "-a"},
+                        "-n <app_name> is mandatory\n"}),
+    [](const auto &test) { return test.param.label; });
+
+TEST(CommandLine, HelpListsTheOptionsAndSucceeds) {
+  for (const char *flag : {"--help", "-h", "-?"}) {
+    ToolResult result = run_tool({flag});
+    EXPECT_EQ(result.status, 0) << flag;
+    for (const char *text : {"-d, --app_directory", "The directory of the application, -d <app_directory>",
+                             "-n, --app_name", "The name of the application, -n <app_name>",
+                             "-a, --add", "add, -a <>", "-r, --remove", "remove, -r <>"}) {
+      EXPECT_NE(result.out.find(text), std::string::npos) << flag << ": " << text;
+    }
+    EXPECT_TRUE(result.log.empty());
+  }
+}
+
+TEST(CommandLine, LeftoverArgumentsAndAnyNameAreIgnored) {
+  TempDir dir;
+  make_dir(dir / "app");
+  ToolResult result = run_tool({"-d", dir / "app", "-n", "%s %n", "-r", "extra", "args"},
+                               {.registry = dir / "registry"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.log.empty());
+}
+
+}  // namespace

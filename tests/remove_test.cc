@@ -1,0 +1,148 @@
+// Remove mode of the real binary, against the stand-in registry and, where the
+// event system's answers must be scripted, against the fake.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/support/registry_view.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+constexpr int kWarning = 4;  // LOG_WARNING
+
+class RemoveTest : public ::testing::Test {
+ protected:
+  RemoveTest() { make_dir(app()); }
+
+  std::string app() const { return dir_ / "app"; }
+  std::string registry() const { return dir_ / "registry"; }
+  std::string calls() const { return dir_ / "calls"; }
+
+  ToolResult remove(ToolOptions options = {}) {
+    if (options.registry.empty()) options.registry = registry();
+    if (options.library == EventLibrary::kFake) options.fake_calls = calls();
+    return run_tool({"-d", app(), "-n", "Lights", "-r"}, options);
+  }
+
+  // The fake's requests, sorted, since listing order is the file system's.
+  std::vector<std::string> requests() const {
+    std::vector<std::string> lines = read_lines(calls());
+    std::vector<std::string> found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found), [](const auto &line) {
+      return line.rfind("remove ", 0) == 0 || line.rfind("add ", 0) == 0;
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(RemoveTest, WithdrawsOneDeclarationPerEntry) {
+  register_names(registry(), {"door", "README", "data", "Lights.XML", "other-app"});
+  write_file(app() + "/door.xml", "<Declaration/>");
+  write_file(app() + "/README", "not even XML");
+  make_dir(app() + "/data");
+  write_file(app() + "/Lights.XML", "");
+
+  ToolResult result = remove();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.log.empty());
+  std::map<std::string, std::string> left = registry_contents(registry());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, "other-app");
+  EXPECT_LT(result.seconds, 2.5) << "the run waited for the deadline, not for the answers";
+}
+
+TEST_F(RemoveTest, NamesComeFromEveryKindOfEntry) {
+  write_file(app() + "/a.xml", "");
+  write_file(app() + "/a.xml.bak", "");
+  write_file(app() + "/.xml", "");
+  write_file(app() + "/Lights.XML", "");
+  make_dir(app() + "/data");
+  ASSERT_EQ(symlink("/nonexistent", (app() + "/dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((app() + "/fifo.xml").c_str(), 0600), 0);
+
+  ToolResult result = remove({.library = EventLibrary::kFake});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(requests(), (std::vector<std::string>{"remove ", "remove Lights.XML", "remove a",
+                                                  "remove a", "remove dangling", "remove data",
+                                                  "remove fifo"}));
+  std::vector<std::string> all = read_lines(calls());
+  EXPECT_EQ(all.front(), "producer_new kel_install");
+  EXPECT_EQ(all.back(), "producer_free");
+}
+
+TEST_F(RemoveTest, UnregisteredNamesAreLoggedButDoNotFailTheRun) {
+  register_names(registry(), {"a"});
+  write_file(app() + "/a.xml", "");
+  write_file(app() + "/a.xml.bak", "");
+  write_file(app() + "/.xml", "");
+
+  ToolResult result = remove();
+  EXPECT_EQ(result.status, 0);
+  std::vector<LogLine> expected = {
+      {kWarning,
+       "Could not remove declaration: no declaration \"\" is registered for producer "
+       "\"kel_install\"\n"},
+      {kWarning,
+       "Could not remove declaration: no declaration \"a\" is registered for producer "
+       "\"kel_install\"\n"},
+  };
+  std::sort(result.log.begin(), result.log.end(),
+            [](const LogLine &l, const LogLine &r) { return l.message < r.message; });
+  EXPECT_EQ(result.log, expected);
+  EXPECT_TRUE(registry_contents(registry()).empty());
+}
+
+TEST_F(RemoveTest, EmptyDirectoryEndsAtOnce) {
+  ToolResult result = remove({.library = EventLibrary::kFake, .fake_answer = "silent"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(requests().empty());
+  EXPECT_TRUE(result.log.empty());
+  EXPECT_LT(result.seconds, 2.5) << "an empty pass must not wait for the deadline";
+}
+
+TEST_F(RemoveTest, DirectoryThatCannotBeListedFailsSilently) {
+  for (const std::string &directory : {dir_ / "missing", std::string(), dir_ / "file"}) {
+    write_file(dir_ / "file", "");
+    ToolResult result = run_tool({"-d", directory, "-n", "Lights", "-r"},
+                                 {.library = EventLibrary::kFake, .fake_calls = calls()});
+    EXPECT_EQ(result.status, 1) << directory;
+    EXPECT_TRUE(result.log.empty()) << directory;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(requests().empty()) << directory;
+  }
+}
+
+TEST_F(RemoveTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
+  write_file(app() + "/one.xml", "");
+  write_file(app() + "/two", "");
+  ToolResult result = remove({.library = EventLibrary::kFake, .fake_answer = "error"});
+  EXPECT_EQ(result.status, 0);
+  std::sort(result.log.begin(), result.log.end(),
+            [](const LogLine &l, const LogLine &r) { return l.message < r.message; });
+  EXPECT_EQ(result.log, (std::vector<LogLine>{
+                            {kWarning, "Could not remove declaration: scripted failure to remove "
+                                       "\"one\"\n"},
+                            {kWarning, "Could not remove declaration: scripted failure to remove "
+                                       "\"two\"\n"},
+                        }));
+}
+
+TEST_F(RemoveTest, SilentEventSystemEndsTheRunAtTheDeadline) {
+  write_file(app() + "/one.xml", "");
+  ToolResult result = remove({.library = EventLibrary::kFake, .fake_answer = "silent"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_GE(result.seconds, 2.9);
+  EXPECT_TRUE(result.log.empty());
+  EXPECT_EQ(requests(), std::vector<std::string>{"remove one"});
+  EXPECT_EQ(read_lines(calls()).back(), "producer_free");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "registry_view.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "event/event_autoptr.h"
+#include "registry_name.h"
+
+namespace {
+
+std::string stored_name(GKeyFile *file) {
+  if (gchar *name = g_key_file_get_string(file, "Declaration", "Name", nullptr)) {
+    std::string result = name;
+    g_free(name);
+    return result;
+  }
+  g_autofree gchar *escaped = g_key_file_get_string(file, "Declaration", "EscapedName", nullptr);
+  if (escaped == nullptr) return "<unnamed>";
+  g_autofree gchar *raw = g_strcompress(escaped);
+  return raw;
+}
+
+}  // namespace
+
+std::string producer_dir(const std::string &root) {
+  return root + "/kel_install";
+}
+
+std::string declaration_path(const std::string &root, const std::string &name) {
+  g_autofree gchar *file = registry_declaration_file_name(name.c_str());
+  return producer_dir(root) + "/" + file;
+}
+
+std::map<std::string, std::string> registry_contents(const std::string &root) {
+  std::map<std::string, std::string> contents;
+  for (const std::string &entry : producer_entries(root)) {
+    if (!registry_is_declaration_file(entry.c_str())) continue;
+    std::string path = producer_dir(root) + "/" + entry;
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    g_autoptr(GError) error = nullptr;
+    gchar *text = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &text, &length, &error) ||
+        !g_key_file_load_from_data(file, text, length, G_KEY_FILE_NONE, &error)) {
+      ADD_FAILURE() << path << ": " << error->message;
+      g_free(text);
+      continue;
+    }
+    contents[stored_name(file)] = std::string(text, length);
+    g_free(text);
+  }
+  return contents;
+}
+
+std::vector<std::string> producer_entries(const std::string &root) {
+  std::vector<std::string> entries;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(producer_dir(root), error)) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::string declaration_field(const std::string &root, const std::string &name,
+                              const std::string &group, const std::string &field) {
+  g_autoptr(GKeyFile) file = g_key_file_new();
+  if (!g_key_file_load_from_file(file, declaration_path(root, name).c_str(), G_KEY_FILE_NONE,
+                                 nullptr)) {
+    return "<no file>";
+  }
+  g_autofree gchar *value = g_key_file_get_string(file, group.c_str(), field.c_str(), nullptr);
+  return value != nullptr ? value : "<absent>";
+}
+
+namespace {
+
+void expect_success(EventProducer *, gpointer data, GError *error) {
+  *static_cast<int *>(data) += 1;
+  EXPECT_EQ(error, nullptr) << error->message;
+}
+
+}  // namespace
+
+void register_names(const std::string &root, const std::vector<std::string> &names) {
+  g_autofree gchar *saved = g_strdup(g_getenv("EVENT2_REGISTRY_DIR"));
+  g_setenv("EVENT2_REGISTRY_DIR", root.c_str(), TRUE);
+  g_autoptr(EventProducer) producer = event_producer_new("kel_install");
+  g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+  event_declaration_add_key_value(declaration, "state", "registered", VALUE_TYPE_STRING);
+  int answered = 0;
+  for (const std::string &name : names) {
+    event_producer_add_declaration(producer, name.c_str(), declaration, expect_success,
+                                   &answered);
+  }
+  while (answered < static_cast<int>(names.size())) g_main_context_iteration(nullptr, TRUE);
+  if (saved != nullptr) {
+    g_setenv("EVENT2_REGISTRY_DIR", saved, TRUE);
+  } else {
+    g_unsetenv("EVENT2_REGISTRY_DIR");
+  }
+}

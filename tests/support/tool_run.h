@@ -1,0 +1,59 @@
+// Runs the real tool binary as a child process, with its system log captured
+// and its event library chosen, for the end-to-end tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct LogLine {
+  int priority;
+  std::string message;
+  bool operator==(const LogLine &) const = default;
+};
+
+struct ToolResult {
+  int status = -1;  // exit status, or -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+  std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
+  std::vector<LogLine> log;
+  double seconds = 0;  // wall time of the run
+};
+
+enum class EventLibrary {
+  kStandIn,  // the real stand-in registry
+  kFake,     // the scriptable fake
+};
+
+struct ToolOptions {
+  EventLibrary library = EventLibrary::kStandIn;
+  std::string registry;     // EVENT2_REGISTRY_DIR for the stand-in
+  std::string fake_answer;  // FAKE_EVENT2_ANSWER for the fake
+  std::string fake_calls;   // FAKE_EVENT2_CALLS for the fake
+  std::map<std::string, std::string> env;  // anything else
+};
+
+ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options = {});
+
+// A fresh directory below the system's temporary directory, removed with all
+// it holds when the owner goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Small file helpers; they fail the calling test on error.
+void write_file(const std::string &path, const std::string &contents);
+std::string read_file(const std::string &path);
+void make_dir(const std::string &path);
+std::vector<std::string> read_lines(const std::string &path);
