@@ -1,10 +1,50 @@
 #include "run/add_pass.h"
 
+#include <syslog.h>
+
+#include "declaration/declaration_builder.h"
+#include "event/event_autoptr.h"
+#include "run/declaration_name.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
 
+namespace {
+
+// Registers the declaration file |entry| of the application's directory if it
+// is a regular file. Returns false when it is not a valid declaration file.
+bool add_entry(RunContext *context, const gchar *entry) {
+  g_autofree gchar *path = g_strdup_printf("%s%c%s", context->app_directory, '/', entry);
+  // A link to a regular file counts; directories and the rest are skipped.
+  if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) return true;
+  g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
+  if (declaration == nullptr) {
+    syslog(LOG_WARNING, "File %s is not a valid declaration xml\n", entry);
+    return false;
+  }
+  g_autofree gchar *name = declaration_name_of(entry);
+  event_producer_add_declaration(context->producer, name, declaration, on_request_done, context);
+  context->pending += 1;
+  return true;
+}
+
+}  // namespace
+
 gboolean add_pass(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDir) dir = g_dir_open(context->app_directory, 0, &error);
+  // An application without a directory has nothing to add: success stands.
+  if (dir != nullptr) {
+    context->success = 0;
+    bool scanned = true;
+    while (const gchar *entry = g_dir_read_name(dir)) {
+      if (!add_entry(context, entry)) {
+        scanned = false;
+        break;
+      }
+    }
+    if (scanned) context->success = 1;
+  }
   quit_if_idle(context);
   return G_SOURCE_REMOVE;
 }
