@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
+#include "tests/support/registry_fill.h"
 #include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr int kWarning = 4;  // LOG_WARNING
 
 class RemoveTest : public ::testing::Test {
  protected:

@@ -162,7 +162,7 @@ TEST_F(Event2Test, EveryNameKeepsAFileOfItsOwn) {
   const std::string long_b = std::string(254, 'a') + "b";
   const std::vector<std::string> names = {
       ".", "..", "...xml", "a%2F", "a/", "a/../../escape", "line\nbreak", "tab\there",
-      "\xff\xfe invalid", "K\xc3\xbc" "che", "%", "~", long_a, long_b, std::string(300, '/'),
+      "\xff\xfe invalid", ("K\xc3\xbc" "che"), "%", "~", long_a, long_b, std::string(300, '/'),
   };
   for (const std::string &name : names) {
     g_autofree gchar *shown = g_strescape(name.c_str(), nullptr);

@@ -22,7 +22,3 @@ std::vector<std::string> producer_entries(const std::string &root);
 // One field of one group of a declaration file, or "<absent>".
 std::string declaration_field(const std::string &root, const std::string &name,
                               const std::string &group, const std::string &field);
-
-// Registers a small declaration under each of |names| in the registry at
-// |root|, through the stand-in library, as an earlier add run would have.
-void register_names(const std::string &root, const std::vector<std::string> &names);

@@ -13,33 +13,6 @@
 #error "TOOL_PATH must name the tool binary"
 #endif
 
-namespace {
-
-std::string unescape(const std::string &text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-void parse_capture(const std::string &path, ToolResult *result) {
-  for (const std::string &line : read_lines(path)) {
-    if (line.rfind("openlog\t", 0) == 0) {
-      result->openlog.push_back(line.substr(8));
-    } else if (line.rfind("syslog\t", 0) == 0) {
-      size_t tab = line.find('\t', 7);
-      result->log.push_back({std::stoi(line.substr(7, tab - 7)), unescape(line.substr(tab + 1))});
-    }
-  }
-}
-
-}  // namespace
 
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options) {
   TempDir scratch;
@@ -83,7 +56,9 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   g_free(out);
   g_free(err);
   if (spawned && WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  if (std::filesystem::exists(capture)) parse_capture(capture, &result);
+  CapturedLog log = read_captured_log(capture);
+  result.openlog = log.openlog;
+  result.log = log.lines;
   return result;
 }
 

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-struct LogLine {
-  int priority;
-  std::string message;
-  bool operator==(const LogLine &) const = default;
-};
+#include "log_lines.h"
+
 
 struct ToolResult {
   int status = -1;  // exit status, or -1 when the tool did not exit normally

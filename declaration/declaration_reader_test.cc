@@ -1,0 +1,154 @@
+// The reader on small declaration files: the forms it accepts, what it makes
+// of them, and that failing leaves nothing behind.
+#include "declaration/declaration_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "declaration/declaration_item.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+// An item as plain values, for comparison.
+struct Item {
+  std::string key, name_space, value_text, key_nice_name, value_nice_name;
+  int value_type = 0;
+  std::vector<std::string> tags;
+  bool operator==(const Item &) const = default;
+};
+
+std::string text(const gchar *value) {
+  return value != nullptr ? value : "<none>";
+}
+
+void PrintTo(const Item &item, std::ostream *out) {
+  *out << "{key=" << item.key << " ns=" << item.name_space << " value=" << item.value_text
+       << " kn=" << item.key_nice_name << " vn=" << item.value_nice_name
+       << " type=" << item.value_type << " tags=" << item.tags.size() << "}";
+}
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  // Reads |document|; the items, or nothing when the reader failed.
+  bool read(const std::string &document, std::vector<Item> *items) {
+    write_file(path(), document);
+    GList *list = reinterpret_cast<GList *>(0x1);  // must be overwritten
+    gboolean ok = read_declaration_items(path().c_str(), &list);
+    if (!ok) {
+      EXPECT_EQ(list, nullptr);
+      return false;
+    }
+    for (GList *l = list; l != nullptr; l = l->next) {
+      auto *d = static_cast<DeclarationItem *>(l->data);
+      Item item{text(d->key), text(d->name_space), text(d->value_text), text(d->key_nice_name),
+                text(d->value_nice_name), d->value_type, {}};
+      for (GList *t = d->tags; t != nullptr; t = t->next) {
+        item.tags.push_back(static_cast<const char *>(t->data));
+      }
+      items->push_back(item);
+    }
+    declaration_items_free(list);
+    return true;
+  }
+
+  std::string path() const { return dir_ / "door.xml"; }
+
+  TempDir dir_;
+  LogCapture log_;
+};
+
+const std::string none = "<none>";
+
+TEST_F(ReaderTest, AcceptedForms) {
+  const struct {
+    const char *label;
+    const char *document;
+    std::vector<Item> items;
+  } cases[] = {
+      {"empty declaration", "<Declaration/>", {}},
+      {"empty declaration with text and attributes",
+       "<Declaration version='2'> ignored text </Declaration>", {}},
+      {"full item",
+       "<Declaration><Item><Key NameSpace='urn:ns' NiceName='Level'>level</Key>"
+       "<Integer NiceName='Percent'>16</Integer><Tag>a</Tag><Tag>b</Tag></Item></Declaration>",
+       {{"level", "urn:ns", "16", "Level", "Percent", 1, {"a", "b"}}}},
+      {"value element without body", "<Declaration><Item><Key>k</Key><Integer/></Item></Declaration>",
+       {{"k", none, none, none, none, 1, {}}}},
+      {"item without key", "<Declaration><Item><Tag>t</Tag></Item><Item/></Declaration>",
+       {{none, none, none, none, none, 0, {"t"}}, {none, none, none, none, none, 0, {}}}},
+      {"later key replaces name, keeps attributes it lacks",
+       "<Declaration><Item><Key NameSpace='ns1' NiceName='One'>first</Key>"
+       "<Key NiceName='Two'>second</Key></Item></Declaration>",
+       {{"second", "ns1", none, "Two", none, 0, {}}}},
+      {"later value replaces type and text, keeps nice name it lacks",
+       "<Declaration><Item><Key>k</Key><String NiceName='Text'>on</String><Boolean/>"
+       "</Item></Declaration>",
+       {{"k", none, none, none, "Text", 2, {}}}},
+      {"duplicate tags stay", "<Declaration><Item><Key>k</Key><Tag>a</Tag><Tag>a</Tag></Item></Declaration>",
+       {{"k", none, none, none, none, 0, {"a", "a"}}}},
+      {"extra attributes after NiceName are ignored",
+       "<Declaration><Item><Key>k</Key><String NiceName='N' Extra='x'>v</String></Item></Declaration>",
+       {{"k", none, "v", none, "N", 4, {}}}},
+      {"children of key, value and tag are ignored",
+       "<Declaration><Item foo='bar'>text<Key>k<x/></Key><Double>2.5<y/></Double>"
+       "<Tag>t<z>no</z></Tag></Item></Declaration>",
+       {{"k", none, "2.5", none, none, 3, {"t"}}}},
+      {"every value type",
+       "<Declaration><Item><String>s</String></Item><Item><Double>d</Double></Item>"
+       "<Item><Integer>i</Integer></Item><Item><Boolean>b</Boolean></Item></Declaration>",
+       {{none, none, "s", none, none, 4, {}},
+        {none, none, "d", none, none, 3, {}},
+        {none, none, "i", none, none, 1, {}},
+        {none, none, "b", none, none, 2, {}}}},
+      {"white space around bodies is trimmed",
+       "<Declaration><Item><Key>\n  level \n</Key><String>  two words  </String></Item></Declaration>",
+       {{"level", none, "two words", none, none, 4, {}}}},
+  };
+  for (const auto &c : cases) {
+    std::vector<Item> items;
+    ASSERT_TRUE(read(c.document, &items)) << c.label;
+    EXPECT_EQ(items, c.items) << c.label;
+  }
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
+  std::vector<Item> items;
+  EXPECT_FALSE(read("<Declaration><Item><Key>a</Key><Tag>x</Tag></Item>"
+                    "<Item><Key NiceName='B'>b</Key><String>v</String></Item>"
+                    "<Item><Key>c</Key><Tag>ok</Tag><Tag/></Item></Declaration>",
+                    &items));
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{kWarning, "\"tag\" element has no body"},
+                                                {kWarning, "Failed to parse file: " + path()}}));
+}
+
+TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
+  std::vector<Item> items;
+  EXPECT_FALSE(read("<Declaration><Item><Key Unit='s'/><Bogus/></Item><Wrong/></Declaration>",
+                    &items));
+  EXPECT_EQ(log_.lines(),
+            (std::vector<LogLine>{
+                {kWarning, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+                {kWarning, "Failed to parse file: " + path()}}));
+}
+
+TEST_F(ReaderTest, ManyItemsAreReadInOrder) {
+  const int count = 100000;
+  std::string document = "<Declaration>";
+  for (int i = 0; i < count; ++i) {
+    document += "<Item><Key>k" + std::to_string(i) + "</Key><Tag>t</Tag></Item>";
+  }
+  document += "</Declaration>";
+  std::vector<Item> items;
+  ASSERT_TRUE(read(document, &items));
+  ASSERT_EQ(items.size(), static_cast<size_t>(count));
+  EXPECT_EQ(items.front().key, "k0");
+  EXPECT_EQ(items.back().key, "k" + std::to_string(count - 1));
+}
+
+}  // namespace

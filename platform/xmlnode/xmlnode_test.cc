@@ -1,0 +1,205 @@
+// The rules of the XML node tree, on real files.
+#include "xmlnode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+
+namespace {
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(XmlNode, xmlnode_free)
+
+class XmlNodeTest : public ::testing::Test {
+ protected:
+  XmlNode *load(const std::string &contents, const std::string &name = "file.xml") {
+    write_file(dir_ / name, contents);
+    return xmlnode_load_file((dir_ / name).c_str());
+  }
+  TempDir dir_;
+};
+
+const XmlNode *child(const XmlNode *node, guint index) {
+  return static_cast<const XmlNode *>(g_list_nth_data(node->children, index));
+}
+
+std::vector<std::string> attribute_names(const XmlNode *node) {
+  std::vector<std::string> names;
+  for (GList *a = node->attributes; a != nullptr; a = a->next) {
+    auto *attribute = static_cast<XmlAttribute *>(a->data);
+    names.push_back(std::string(attribute->name) + "=" + attribute->value);
+  }
+  return names;
+}
+
+const char *or_none(const char *text) {
+  return text != nullptr ? text : "<none>";
+}
+
+TEST_F(XmlNodeTest, NamesAreLocalAndQualifiersAreNamespaceUris) {
+  const struct {
+    const char *document, *name, *qualifier;
+  } cases[] = {
+      {"<Declaration/>", "Declaration", "<none>"},
+      {"<Declaration xmlns=\"urn:x\"/>", "Declaration", "urn:x"},
+      {"<d:Declaration xmlns:d=\"urn:x\"/>", "Declaration", "urn:x"},
+      {"<Declaration xmlns:d=\"urn:x\"/>", "Declaration", "<none>"},
+  };
+  for (const auto &c : cases) {
+    g_autoptr(XmlNode) root = load(c.document);
+    ASSERT_NE(root, nullptr) << c.document;
+    EXPECT_STREQ(root->name, c.name) << c.document;
+    EXPECT_STREQ(or_none(root->qualifier), c.qualifier) << c.document;
+  }
+  g_autoptr(XmlNode) root = load("<a xmlns='urn:a'><b xmlns=''/><p:c xmlns:p='urn:p'/></a>");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->qualifier, std::string("urn:a"));
+  EXPECT_EQ(child(root, 0)->qualifier, nullptr);
+  EXPECT_STREQ(child(root, 1)->name, "c");
+  EXPECT_STREQ(child(root, 1)->qualifier, "urn:p");
+}
+
+TEST_F(XmlNodeTest, AttributesKeepOrderAndWrittenNames) {
+  g_autoptr(XmlNode) root = load(
+      "<Key xmlns='urn:default' xmlns:p='urn:p' b='2' a='1' xml:lang='de' p:x='&amp;&#65;'/>");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(attribute_names(root),
+            (std::vector<std::string>{"b=2", "a=1", "xml:lang=de", "p:x=&A"}));
+}
+
+TEST_F(XmlNodeTest, BodyIsOwnTextTrimmed) {
+  const struct {
+    const char *document, *body;
+  } cases[] = {
+      {"<a>  text \n</a>", "text"},
+      {"<a>\n\t </a>", "<none>"},
+      {"<a/>", "<none>"},
+      {"<a> x <b>child</b> y </a>", "x  y"},
+      {"<a><![CDATA[ <raw> ]]>tail</a>", "<raw> tail"},
+      {"<a>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;</a>", "<>&'\"AB"},
+      {"<a>  in<!-- comment -->side  </a>", "inside"},
+      {"<a>K\xc3\xbc" "che</a>", "K\xc3\xbc" "che"},
+  };
+  for (const auto &c : cases) {
+    g_autoptr(XmlNode) root = load(c.document);
+    ASSERT_NE(root, nullptr) << c.document;
+    EXPECT_STREQ(or_none(root->body), c.body) << c.document;
+  }
+  g_autoptr(XmlNode) root = load("<a>x<b> inner </b></a>");
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(child(root, 0)->body, "inner");
+}
+
+TEST_F(XmlNodeTest, ChildrenAreElementsInDocumentOrder) {
+  g_autoptr(XmlNode) root = load("<r>text<a/><!-- c --><?pi x?><b/>more<c/></r>");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(g_list_length(root->children), 3u);
+  EXPECT_STREQ(child(root, 0)->name, "a");
+  EXPECT_STREQ(child(root, 1)->name, "b");
+  EXPECT_STREQ(child(root, 2)->name, "c");
+}
+
+TEST_F(XmlNodeTest, RefusesWhatIsNotWellFormed) {
+  const char *documents[] = {
+      "",
+      "   ",
+      "not xml",
+      "<a>",
+      "<a></b>",
+      "<a/><b/>",
+      "<p:a/>",                              // unbound prefix
+      "<a x='1' x='2'/>",                    // duplicate attribute
+      "<a>&undefined;</a>",
+      "<?xml version='1.0'?>\n<a>\xff\xfe</a>",  // not UTF-8
+      ("\x7f" "ELF\x01\x02\x00\x00binary"),
+  };
+  for (const char *document : documents) {
+    EXPECT_EQ(load(document), nullptr) << document;
+  }
+  EXPECT_EQ(xmlnode_load_file((dir_ / "missing.xml").c_str()), nullptr);
+  EXPECT_EQ(xmlnode_load_file(dir_.path().c_str()), nullptr);
+}
+
+TEST_F(XmlNodeTest, RefusesEveryEntityDeclaration) {
+  write_file(dir_ / "secret.txt", "SECRET");
+  const std::string secret = dir_ / "secret.txt";
+  const std::string documents[] = {
+      "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>",
+      "<!DOCTYPE a [<!ENTITY e 'x'>]><a/>",
+      "<!DOCTYPE a [<!ENTITY e SYSTEM 'file://" + secret + "'>]><a>&e;</a>",
+      "<!DOCTYPE a [<!ENTITY e SYSTEM '" + secret + "'>]><a>&e;</a>",
+      "<!DOCTYPE a [<!ENTITY % p SYSTEM '" + secret + "'> %p;]><a/>",
+      "<!DOCTYPE a [<!ENTITY e SYSTEM 'x' NDATA gif>]><a/>",
+      "<!DOCTYPE a [<!ENTITY a0 'ha'><!ENTITY a1 '&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;'>"
+      "<!ENTITY a2 '&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;'>]><a>&a2;</a>",
+      "<!DOCTYPE a SYSTEM '" + secret + "'><a>&e;</a>",
+  };
+  for (const std::string &document : documents) {
+    EXPECT_EQ(load(document), nullptr) << document;
+  }
+}
+
+TEST_F(XmlNodeTest, AcceptsDoctypeWithoutEntities) {
+  g_autoptr(XmlNode) plain = load("<!DOCTYPE Declaration><Declaration>x</Declaration>");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_STREQ(plain->body, "x");
+  write_file(dir_ / "outside.dtd", "<!ENTITY e 'FROM-DTD'>");
+  // The external DTD is named but never read.
+  g_autoptr(XmlNode) external =
+      load("<!DOCTYPE Declaration SYSTEM '" + (dir_ / "outside.dtd") + "'><Declaration/>");
+  ASSERT_NE(external, nullptr);
+  EXPECT_EQ(external->body, nullptr);
+}
+
+TEST_F(XmlNodeTest, ReadsOtherEncodings) {
+  // "<a>Kü</a>" in UTF-16 little endian with a byte-order mark.
+  std::string utf16("\xff\xfe", 2);
+  for (char c : std::string("<a>K")) utf16 += std::string{c, '\0'};
+  utf16 += std::string("\xfc\x00", 2);
+  for (char c : std::string("</a>")) utf16 += std::string{c, '\0'};
+  g_autoptr(XmlNode) wide = load(utf16);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_STREQ(wide->body, "K\xc3\xbc");
+
+  g_autoptr(XmlNode) latin =
+      load("<?xml version='1.0' encoding='ISO-8859-1'?><a>K\xfc</a>");
+  ASSERT_NE(latin, nullptr);
+  EXPECT_STREQ(latin->body, "K\xc3\xbc");
+
+  g_autoptr(XmlNode) bom = load("\xef\xbb\xbf<a>x</a>");
+  ASSERT_NE(bom, nullptr);
+  EXPECT_STREQ(bom->body, "x");
+}
+
+TEST_F(XmlNodeTest, DeepNestingCostsNoStack) {
+  const int depth = 100000;
+  std::string document;
+  for (int i = 0; i < depth; ++i) document += "<n>";
+  document += "deep";
+  for (int i = 0; i < depth; ++i) document += "</n>";
+  g_autoptr(XmlNode) root = load(document);
+  ASSERT_NE(root, nullptr);
+  const XmlNode *node = root;
+  int levels = 1;
+  while (node->children != nullptr) {
+    node = child(node, 0);
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth);
+  EXPECT_STREQ(node->body, "deep");
+  // Truncated deep documents are freed just as well.
+  document.resize(document.size() / 2);
+  EXPECT_EQ(load(document), nullptr);
+}
+
+TEST_F(XmlNodeTest, NeverWaitsOnAFifo) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(xmlnode_load_file((dir_ / "fifo").c_str()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Add mode of the real binary: fixture files through the whole tool, against
+// the stand-in registry (golden files) or the fake (exact requests).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/registry_view.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+const std::string kFixtures = FIXTURES_DIR;
+
+class AddTest : public ::testing::Test {
+ protected:
+  AddTest() { make_dir(app()); }
+
+  std::string app() const { return dir_ / "app"; }
+  std::string registry() const { return dir_ / "registry"; }
+  std::string calls() const { return dir_ / "calls"; }
+
+  void copy_fixture(const std::string &fixture, const std::string &name) {
+    write_file(app() + "/" + name, read_file(kFixtures + "/" + fixture));
+  }
+
+  ToolResult add(ToolOptions options = {}) {
+    if (options.registry.empty()) options.registry = registry();
+    if (options.library == EventLibrary::kFake) options.fake_calls = calls();
+    return run_tool({"-d", app(), "-n", "Doors", "-a"}, options);
+  }
+
+  std::vector<std::string> add_requests() const {
+    std::vector<std::string> found;
+    for (const std::string &line : read_lines(calls())) {
+      if (line.rfind("add ", 0) == 0) found.push_back(line.substr(4));
+    }
+    return found;
+  }
+
+  // The entries of the application's directory in the order a listing gives.
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    g_autoptr(GDir) dir = g_dir_open(app().c_str(), 0, nullptr);
+    while (const gchar *name = g_dir_read_name(dir)) names.push_back(name);
+    return names;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(AddTest, RegistersEveryValidFileWithItsFullContent) {
+  copy_fixture("valid/door.xml", "door.xml");
+  copy_fixture("valid/temp.xml", "temp.xml");
+  ToolResult result = add();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.log.empty());
+  std::map<std::string, std::string> registered = registry_contents(registry());
+  ASSERT_EQ(registered.size(), 2u);
+  EXPECT_EQ(registered["door"], read_file(kFixtures + "/valid/door.decl"));
+  EXPECT_EQ(registered["temp"], read_file(kFixtures + "/valid/temp.decl"));
+  EXPECT_LT(result.seconds, 2.5) << "the run waited for the deadline, not for the answers";
+}
+
+TEST_F(AddTest, ReadsRegularFilesWhateverTheirNameAndSkipsTheRest) {
+  copy_fixture("valid/temp.xml", "notes");
+  copy_fixture("valid/door.xml", "door.xml.bak");
+  copy_fixture("valid/temp.xml", "Lights.XML");
+  make_dir(app() + "/data");
+  write_file(app() + "/data/inner.xml", "not read: directories are skipped");
+  write_file(dir_ / "outside.xml", read_file(kFixtures + "/valid/temp.xml"));
+  ASSERT_EQ(symlink((dir_ / "outside.xml").c_str(), (app() + "/linked.xml").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (app() + "/dangling.xml").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.path().c_str(), (app() + "/dirlink").c_str()), 0);
+  ASSERT_EQ(mkfifo((app() + "/fifo.xml").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (app() + "/device.xml").c_str()), 0);
+
+  ToolResult result = add({.library = EventLibrary::kFake});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.log.empty());
+  std::vector<std::string> requests = add_requests();
+  std::sort(requests.begin(), requests.end());
+  EXPECT_EQ(requests, (std::vector<std::string>{"Lights.XML", "door", "linked", "notes"}));
+}
+
+TEST_F(AddTest, MissingOrEmptyDirectoryAddsNothingAndSucceeds) {
+  for (const std::string &directory : {dir_ / "missing", std::string(), app()}) {
+    ToolResult result = run_tool({"-d", directory, "-n", "Doors", "-a"},
+                                 {.library = EventLibrary::kFake, .fake_calls = calls()});
+    EXPECT_EQ(result.status, 0) << directory;
+    EXPECT_TRUE(result.log.empty()) << directory;
+    EXPECT_TRUE(add_requests().empty()) << directory;
+    EXPECT_LT(result.seconds, 2.5) << "nothing pending must not wait for the deadline";
+  }
+}
+
+TEST_F(AddTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
+  copy_fixture("valid/temp.xml", "temp.xml");
+  ToolResult result = add({.library = EventLibrary::kFake, .fake_answer = "error"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.log, (std::vector<LogLine>{
+                            {kWarning, "Could not add declaration: scripted failure to add "
+                                       "\"temp\"\n"}}));
+}
+
+TEST_F(AddTest, EmptyNameIsRefusedByTheRegistry) {
+  copy_fixture("valid/temp.xml", ".xml");
+  ToolResult result = add();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.log,
+            (std::vector<LogLine>{
+                {kWarning, "Could not add declaration: cannot add declaration \"\": the name is "
+                           "empty\n"}}));
+}
+
+TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
+  copy_fixture("valid/temp.xml", "temp.xml");
+  copy_fixture("valid/door.xml", "door.xml");
+  copy_fixture("invalid/wrong-root.xml", "bad.xml");
+  std::vector<std::string> order = listing();
+  ToolResult result = add({.library = EventLibrary::kFake});
+  EXPECT_EQ(result.status, 1);
+  // Files listed before the bad one are requested; none after it is read.
+  std::vector<std::string> expected;
+  for (const std::string &entry : order) {
+    if (entry == "bad.xml") break;
+    expected.push_back(entry.substr(0, entry.find(".xml")));
+  }
+  EXPECT_EQ(add_requests(), expected);
+  EXPECT_EQ(result.log,
+            (std::vector<LogLine>{{kWarning, "Expected Declaration, found Declarations"},
+                                  {kWarning, "Failed to parse file: " + app() + "/bad.xml"},
+                                  {kWarning, "File bad.xml is not a valid declaration xml\n"}}));
+}
+
+TEST_F(AddTest, FileNamesAreNeverFormats) {
+  copy_fixture("invalid/empty.xml", "%s%n%x.xml");
+  ToolResult result = add();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.log,
+            (std::vector<LogLine>{{kWarning, "Failed to load file: " + app() + "/%s%n%x.xml"},
+                                  {kWarning, "File %s%n%x.xml is not a valid declaration xml\n"}}));
+}
+
+// Each invalid fixture alone in the application's directory: the exact lines,
+// status 1, nothing registered.
+struct InvalidCase {
+  const char *fixture;
+  const char *line;  // the specific line, or NULL when the file cannot be loaded
+};
+
+class InvalidFile : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidFile, FailsTheRunWithTheExactLines) {
+  TempDir dir;
+  make_dir(dir / "app");
+  const std::string name = std::string(GetParam().fixture) + ".xml";
+  const std::string path = dir / "app/" + name;
+  write_file(path, read_file(kFixtures + "/invalid/" + name));
+
+  ToolResult result = run_tool({"-d", dir / "app", "-n", "Doors", "-a"},
+                               {.registry = dir / "registry"});
+  EXPECT_EQ(result.status, 1);
+  std::vector<LogLine> expected;
+  if (GetParam().line == nullptr) {
+    expected.push_back({kWarning, "Failed to load file: " + path});
+  } else {
+    expected.push_back({kWarning, GetParam().line});
+    expected.push_back({kWarning, "Failed to parse file: " + path});
+  }
+  expected.push_back({kWarning, "File " + name + " is not a valid declaration xml\n"});
+  EXPECT_EQ(result.log, expected);
+  EXPECT_TRUE(producer_entries(dir / "registry").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, InvalidFile,
+    ::testing::Values(
+        InvalidCase{"empty", nullptr}, InvalidCase{"truncated", nullptr},
+        InvalidCase{"entity-declaration", nullptr},
+        InvalidCase{"wrong-root", "Expected Declaration, found Declarations"},
+        InvalidCase{"qualified-root", "Expected Declaration, found Declaration"},
+        InvalidCase{"prefixed-root", "Expected Declaration, found Declaration"},
+        InvalidCase{"wrong-child", "Expected Item, found Items"},
+        InvalidCase{"qualified-item", "Expected Item, found Item"},
+        InvalidCase{"key-unknown-attribute",
+                    "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+        InvalidCase{"key-without-body", "\"key\" element has no body"},
+        InvalidCase{"key-blank-body", "\"key\" element has no body"},
+        InvalidCase{"value-first-attribute", "Expected attribute \"NiceName\", found Extra"},
+        InvalidCase{"tag-with-attribute", "Unexpected attribute: Kind"},
+        InvalidCase{"tag-without-body", "\"tag\" element has no body"},
+        InvalidCase{"unexpected-element", "Unexpected element: Unit"},
+        InvalidCase{"third-item-fails", "Unexpected element: Float"},
+        InvalidCase{"first-problem-only", "\"tag\" element has no body"}),
+    [](const auto &test) {
+      std::string label = test.param.fixture;
+      std::replace(label.begin(), label.end(), '-', '_');
+      return label;
+    });
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "log_lines.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <fstream>
+#include <ostream>
+
+namespace {
+
+std::string unescape(const std::string &text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+CapturedLog read_captured_log(const std::string &path) {
+  CapturedLog log;
+  std::ifstream file(path, std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("openlog\t", 0) == 0) {
+      log.openlog.push_back(line.substr(8));
+    } else if (line.rfind("syslog\t", 0) == 0) {
+      size_t tab = line.find('\t', 7);
+      log.lines.push_back({std::stoi(line.substr(7, tab - 7)), unescape(line.substr(tab + 1))});
+    }
+  }
+  return log;
+}
+
+LogCapture::LogCapture() {
+  gchar *dir = g_dir_make_tmp("edh-log-XXXXXX", nullptr);
+  dir_ = dir != nullptr ? dir : "/tmp";
+  g_free(dir);
+  file_ = dir_ + "/log";
+  g_setenv("LOG_CAPTURE_FILE", file_.c_str(), TRUE);
+}
+
+LogCapture::~LogCapture() {
+  g_unsetenv("LOG_CAPTURE_FILE");
+  g_unlink(file_.c_str());
+  g_rmdir(dir_.c_str());
+}
+
+std::vector<LogLine> LogCapture::lines() const {
+  return read_captured_log(file_).lines;
+}
+
+void PrintTo(const LogLine &line, std::ostream *out) {
+  g_autofree gchar *escaped = g_strescape(line.message.c_str(), nullptr);
+  *out << "{" << line.priority << ", \"" << escaped << "\"}";
+}
