@@ -1,5 +1,7 @@
 // The stand-in event registry, driven in-process through its C interface.
 #include <glib/gstdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -256,6 +258,37 @@ TEST(RegistryName, TemporaryFilesAreNotDeclarations) {
   EXPECT_FALSE(registry_is_declaration_file(".tmp-ABC123"));
   EXPECT_FALSE(registry_is_declaration_file("door.decl.tmp"));
   EXPECT_FALSE(registry_is_declaration_file("a.b.decl"));
+}
+
+}  // namespace
+
+namespace {
+
+// The pid of a process that has ended.
+int ended_pid() {
+  gchar *argv[] = {const_cast<gchar *>("true"), nullptr};
+  GPid pid = 0;
+  EXPECT_TRUE(g_spawn_async(nullptr, argv, nullptr,
+                            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                            nullptr, nullptr, &pid, nullptr));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(Event2Test, LeftoversOfEndedRunsAreRemovedOthersStay) {
+  ASSERT_EQ(add_simple("door"), "");
+  const std::string dir = producer_dir(root_);
+  const std::string dead = ".tmp-" + std::to_string(ended_pid()) + "-AbCdEf";
+  const std::string live = ".tmp-" + std::to_string(getpid()) + "-AbCdEf";
+  write_file(dir + "/" + dead, "[Declaration]\nName=cut");
+  write_file(dir + "/" + live, "[Declaration]\nName=being written");
+  write_file(dir + "/.tmp-notapid", "unknown");
+  // A new producer cleans before its first change.
+  event_producer_free(producer_);
+  producer_ = event_producer_new("kel_install");
+  ASSERT_EQ(remove("door"), "");
+  EXPECT_EQ(producer_entries(root_), (std::vector<std::string>{live, ".tmp-notapid"}));
 }
 
 }  // namespace

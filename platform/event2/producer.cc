@@ -17,9 +17,17 @@ struct _EventProducer {
   gchar *name;
   gchar *dir;
   GHashTable *answers;  // GSource * of every answer not yet delivered
+  gboolean cleaned;     // leftovers of killed runs were removed
 };
 
 namespace {
+
+// Once per producer, before its first change to the registry.
+void clean_once(EventProducer *producer) {
+  if (producer->cleaned) return;
+  producer->cleaned = TRUE;
+  registry_clean_leftovers(producer->dir);
+}
 
 struct Answer {
   EventProducer *producer;
@@ -133,6 +141,7 @@ gboolean event_producer_add_declaration(EventProducer *producer, const gchar *na
                                         const EventDeclaration *declaration, RequestDone done,
                                         gpointer user_data) {
   if (producer == nullptr) return FALSE;
+  clean_once(producer);
   answer_later(producer, done, user_data, store(producer, name, declaration));
   return TRUE;
 }
@@ -140,6 +149,7 @@ gboolean event_producer_add_declaration(EventProducer *producer, const gchar *na
 gboolean event_producer_remove_declaration(EventProducer *producer, const gchar *name,
                                            RequestDone done, gpointer user_data) {
   if (producer == nullptr) return FALSE;
+  clean_once(producer);
   answer_later(producer, done, user_data, withdraw(producer, name));
   return TRUE;
 }

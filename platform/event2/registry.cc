@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #endif
 
 namespace {
+
+constexpr char kTempPrefix[] = ".tmp-";
 
 gboolean fail_errno(GError **error, int saved_errno, const gchar *what, const gchar *path) {
   g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(saved_errno), "%s %s: %s", what, path,
@@ -55,7 +58,10 @@ gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *c
   }
   // The temporary name starts with '.' and has no declaration suffix, so it is
   // never taken for a declaration, even when a killed run leaves it behind.
-  g_autofree gchar *temp_path = g_build_filename(dir, ".tmp-XXXXXX", nullptr);
+  // It names the writing process, so that leftovers can be told from the
+  // files of runs still going.
+  g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, getpid());
+  g_autofree gchar *temp_path = g_build_filename(dir, temp_name, nullptr);
   int fd = g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return fail_errno(error, errno, "cannot create", temp_path);
 
@@ -76,4 +82,19 @@ gboolean registry_withdraw(const gchar *dir, const gchar *file_name, GError **er
   g_autofree gchar *path = g_build_filename(dir, file_name, nullptr);
   if (g_unlink(path) == 0) return TRUE;
   return fail_errno(error, errno, "cannot remove", path);
+}
+
+void registry_clean_leftovers(const gchar *dir) {
+  g_autoptr(GDir) listing = g_dir_open(dir, 0, nullptr);
+  if (listing == nullptr) return;
+  while (const gchar *entry = g_dir_read_name(listing)) {
+    if (!g_str_has_prefix(entry, kTempPrefix)) continue;
+    gchar *end = nullptr;
+    gint64 pid = g_ascii_strtoll(entry + strlen(kTempPrefix), &end, 10);
+    if (pid <= 0 || pid > G_MAXINT || *end != '-') continue;
+    // Only files of processes that are gone: a concurrent run's stay.
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    g_autofree gchar *path = g_build_filename(dir, entry, nullptr);
+    g_unlink(path);
+  }
 }

@@ -18,3 +18,7 @@ gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *c
 // Removes the declaration file |file_name| from |dir|. A missing file is
 // reported as G_FILE_ERROR_NOENT.
 gboolean registry_withdraw(const gchar *dir, const gchar *file_name, GError **error);
+
+// Removes the temporary files that runs killed while writing left in |dir|.
+// Those of live processes stay: they are being written.
+void registry_clean_leftovers(const gchar *dir);

@@ -29,7 +29,8 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
     env = g_environ_setenv(env, name, value.c_str(), TRUE);
   };
   set("LOG_CAPTURE_FILE", capture);
-  set("LD_PRELOAD", LOG_CAPTURE_LIBRARY);
+  set("LD_PRELOAD", options.preload.empty() ? std::string(LOG_CAPTURE_LIBRARY)
+                                            : std::string(LOG_CAPTURE_LIBRARY) + ":" + options.preload);
   env = g_environ_unsetenv(env, "EVENT2_REGISTRY_DIR");
   if (!options.registry.empty()) set("EVENT2_REGISTRY_DIR", options.registry);
   if (options.library == EventLibrary::kFake) {

@@ -28,6 +28,7 @@ struct ToolOptions {
   std::string registry;     // EVENT2_REGISTRY_DIR for the stand-in
   std::string fake_answer;  // FAKE_EVENT2_ANSWER for the fake
   std::string fake_calls;   // FAKE_EVENT2_CALLS for the fake
+  std::string preload;      // a further library to preload
   std::map<std::string, std::string> env;  // anything else
 };
 
