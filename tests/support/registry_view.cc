@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "registry_name.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -73,4 +74,14 @@ std::string declaration_field(const std::string &root, const std::string &name,
   }
   g_autofree gchar *value = g_key_file_get_string(file, group.c_str(), field.c_str(), nullptr);
   return value != nullptr ? value : "<absent>";
+}
+
+std::map<std::string, std::string> registry_files(const std::string &root) {
+  std::map<std::string, std::string> files;
+  for (const std::string &entry : producer_entries(root)) {
+    if (registry_is_declaration_file(entry.c_str())) {
+      files[entry] = read_file(producer_dir(root) + "/" + entry);
+    }
+  }
+  return files;
 }

@@ -22,3 +22,7 @@ std::vector<std::string> producer_entries(const std::string &root);
 // One field of one group of a declaration file, or "<absent>".
 std::string declaration_field(const std::string &root, const std::string &name,
                               const std::string &group, const std::string &field);
+
+// Every declaration file of the tool's producer, by file name, with its text;
+// cheaper than registry_contents when only whole-file equality matters.
+std::map<std::string, std::string> registry_files(const std::string &root);

@@ -14,15 +14,61 @@
 #endif
 
 
+namespace {
+
+// The tool's command line, behind the wrapper named by $TOOL_WRAPPER (such as
+// valgrind with its options) when the test run sets one.
+std::vector<std::string> tool_command(const std::vector<std::string> &args) {
+  std::vector<std::string> argv;
+  if (const gchar *wrapper = g_getenv("TOOL_WRAPPER")) {
+    g_auto(GStrv) words = nullptr;
+    if (g_shell_parse_argv(wrapper, nullptr, &words, nullptr)) {
+      for (gchar **w = words; *w != nullptr; ++w) argv.emplace_back(*w);
+    }
+  }
+  argv.emplace_back(TOOL_PATH);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::vector<gchar *> c_argv(const std::vector<std::string> &argv) {
+  std::vector<gchar *> out;
+  for (const std::string &arg : argv) out.push_back(const_cast<gchar *>(arg.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+int start_tool(const std::vector<std::string> &args, const std::string &registry) {
+  std::vector<std::string> argv = tool_command(args);
+  std::vector<gchar *> argv_c = c_argv(argv);
+  gchar **env = g_environ_setenv(g_get_environ(), "EVENT2_REGISTRY_DIR", registry.c_str(), TRUE);
+  GPid pid = 0;
+  GError *error = nullptr;
+  gboolean spawned = g_spawn_async(
+      nullptr, argv_c.data(), env,
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                               G_SPAWN_STDOUT_TO_DEV_NULL),
+      nullptr, nullptr, &pid, &error);
+  g_strfreev(env);
+  EXPECT_TRUE(spawned) << (error != nullptr ? error->message : "");
+  g_clear_error(&error);
+  return spawned ? pid : -1;
+}
+
+int wait_tool(int pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options) {
   TempDir scratch;
   std::string capture = scratch / "log";
 
-  std::vector<std::string> argv{TOOL_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<gchar *> argv_c;
-  for (const std::string &arg : argv) argv_c.push_back(const_cast<gchar *>(arg.c_str()));
-  argv_c.push_back(nullptr);
+  std::vector<std::string> argv = tool_command(args);
+  std::vector<gchar *> argv_c = c_argv(argv);
 
   gchar **env = g_get_environ();
   auto set = [&env](const char *name, const std::string &value) {
@@ -46,7 +92,7 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   gint wait_status = 0;
   GError *error = nullptr;
   gint64 start = g_get_monotonic_time();
-  gboolean spawned = g_spawn_sync(nullptr, argv_c.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr,
+  gboolean spawned = g_spawn_sync(nullptr, argv_c.data(), env, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                                   &out, &err, &wait_status, &error);
   result.seconds = static_cast<double>(g_get_monotonic_time() - start) / 1e6;
   g_strfreev(env);

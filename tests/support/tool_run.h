@@ -34,6 +34,13 @@ struct ToolOptions {
 
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options = {});
 
+// Starts the tool against the stand-in registry at |registry| without waiting
+// for it; the caller reaps the returned pid.
+int start_tool(const std::vector<std::string> &args, const std::string &registry);
+
+// Waits for |pid| to end; its exit status, or -1 when it did not exit.
+int wait_tool(int pid);
+
 // A fresh directory below the system's temporary directory, removed with all
 // it holds when the owner goes.
 class TempDir {
