@@ -139,7 +139,7 @@ TEST_F(BuilderTest, DoublesIgnoreTheProcessLocale) {
   ASSERT_STREQ(localeconv()->decimal_point, ",");
   std::string dotted = value_of("<Double>2.5</Double>");
   std::string comma = value_of("<Double>2,5</Double>");
-  setlocale(LC_NUMERIC, "C");
+  EXPECT_NE(setlocale(LC_NUMERIC, "C"), nullptr);
   g_unsetenv("LOCPATH");
   EXPECT_EQ(dotted, "add_key_value k 3 2.5");
   EXPECT_EQ(comma, "add_key_value k 3 2");

@@ -34,6 +34,27 @@ class AttachedSource {
   GSource *source_;
 };
 
+// Command-line faults go to standard output; there is nothing to do when
+// even that fails.
+void print_fault(const char *message) {
+  (void)fputs(message, stdout);
+}
+
+// The option strings the parser stores belong to the run: freed as it ends.
+class OptionStrings {
+ public:
+  explicit OptionStrings(RunContext *context) : context_(context) {}
+  ~OptionStrings() {
+    g_free(context_->app_directory);
+    g_free(context_->app_name);
+  }
+  OptionStrings(const OptionStrings &) = delete;
+  OptionStrings &operator=(const OptionStrings &) = delete;
+
+ private:
+  RunContext *context_;
+};
+
 // Reads the command line into |context|. Returns false, with the message
 // printed, on any fault.
 bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
@@ -52,20 +73,20 @@ bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *
     g_option_context_add_main_entries(options, entries, nullptr);
     g_autoptr(GError) error = nullptr;
     if (!g_option_context_parse(options, argc, argv, &error)) {
-      printf("%s\n", error->message);
+      (void)printf("%s\n", error->message);
       return false;
     }
   }
   if (context->app_directory == nullptr) {
-    fputs("-d <app_directory> is mandatory\n", stdout);
+    print_fault("-d <app_directory> is mandatory\n");
     return false;
   }
   if (context->app_name == nullptr) {
-    fputs("-n <app_name> is mandatory\n", stdout);
+    print_fault("-n <app_name> is mandatory\n");
     return false;
   }
   if (*add == *remove) {
-    fputs("-a and -r are not correctly set\n", stdout);
+    print_fault("-a and -r are not correctly set\n");
     return false;
   }
   return true;
@@ -103,18 +124,13 @@ int run_driver(int argc, char **argv) {
   openlog(kLogIdent, 0, LOG_USER);
 
   RunContext context;
-  // The option strings belong to the run; they are freed as it returns.
-  g_autofree gchar *app_directory = nullptr;
-  g_autofree gchar *app_name = nullptr;
+  OptionStrings option_strings(&context);
   g_autoptr(EventProducer) producer = event_producer_new(kProducerName);
   context.producer = producer;
 
   gboolean add = FALSE;
   gboolean remove = FALSE;
-  bool accepted = parse_command_line(&argc, &argv, &context, &add, &remove);
-  app_directory = context.app_directory;
-  app_name = context.app_name;
-  if (!accepted) return 1;
+  if (!parse_command_line(&argc, &argv, &context, &add, &remove)) return 1;
 
   context.mode = add;
   g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);

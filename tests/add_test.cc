@@ -64,7 +64,7 @@ TEST_F(AddTest, RegistersEveryValidFileWithItsFullContent) {
   ASSERT_EQ(registered.size(), 2u);
   EXPECT_EQ(registered["door"], read_file(kFixtures + "/valid/door.decl"));
   EXPECT_EQ(registered["temp"], read_file(kFixtures + "/valid/temp.decl"));
-  EXPECT_LT(result.seconds, 2.5) << "the run waited for the deadline, not for the answers";
+  EXPECT_TRUE(ended_before_deadline(result)) << "the run waited for the deadline, not for the answers";
 }
 
 TEST_F(AddTest, ReadsRegularFilesWhateverTheirNameAndSkipsTheRest) {
@@ -95,7 +95,7 @@ TEST_F(AddTest, MissingOrEmptyDirectoryAddsNothingAndSucceeds) {
     EXPECT_EQ(result.status, 0) << directory;
     EXPECT_TRUE(result.log.empty()) << directory;
     EXPECT_TRUE(add_requests().empty()) << directory;
-    EXPECT_LT(result.seconds, 2.5) << "nothing pending must not wait for the deadline";
+    EXPECT_TRUE(ended_before_deadline(result)) << "nothing pending must not wait for the deadline";
   }
 }
 

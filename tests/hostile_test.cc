@@ -137,7 +137,7 @@ TEST_F(HostileTest, LargeFilesAreReadWhole) {
   const int depth = 100000;
   write_file(app() + "/deep.xml", "<Declaration><Item><Key>deep" + repeat("<n>", depth) +
                                       repeat("</n>", depth) + "</Key></Item></Declaration>");
-  const std::string body(50 * 1024 * 1024, 'x');
+  const std::string body(size_t{50} * 1024 * 1024, 'x');
   write_file(app() + "/body.xml",
              "<Declaration><Item><Key>k</Key><String>" + body + "</String></Item></Declaration>");
 

@@ -56,7 +56,7 @@ TEST_F(RemoveTest, WithdrawsOneDeclarationPerEntry) {
   std::map<std::string, std::string> left = registry_contents(registry());
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left.begin()->first, "other-app");
-  EXPECT_LT(result.seconds, 2.5) << "the run waited for the deadline, not for the answers";
+  EXPECT_TRUE(ended_before_deadline(result)) << "the run waited for the deadline, not for the answers";
 }
 
 TEST_F(RemoveTest, NamesComeFromEveryKindOfEntry) {
@@ -105,7 +105,7 @@ TEST_F(RemoveTest, EmptyDirectoryEndsAtOnce) {
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(requests().empty());
   EXPECT_TRUE(result.log.empty());
-  EXPECT_LT(result.seconds, 2.5) << "an empty pass must not wait for the deadline";
+  EXPECT_TRUE(ended_before_deadline(result)) << "an empty pass must not wait for the deadline";
 }
 
 TEST_F(RemoveTest, DirectoryThatCannotBeListedFailsSilently) {

@@ -27,12 +27,20 @@ void make_application(const std::string &dir, const std::string &prefix, int fil
   for (int i = 0; i < files; ++i) {
     std::string document = "<Declaration>";
     for (int k = 0; k < 20; ++k) {
-      document += "<Item><Key NameSpace=\"tns1:Device\" NiceName=\"Key " + std::to_string(k) +
-                  "\">key" + std::to_string(k) + "</Key><Integer NiceName=\"Count\">" +
-                  std::to_string(version * 1000 + i) + "</Integer><Tag>data</Tag></Item>";
+      document += "<Item><Key NameSpace=\"tns1:Device\" NiceName=\"Key ";
+      document += std::to_string(k);
+      document += "\">key";
+      document += std::to_string(k);
+      document += "</Key><Integer NiceName=\"Count\">";
+      document += std::to_string(version * 1000 + i);
+      document += "</Integer><Tag>data</Tag></Item>";
     }
     document += "</Declaration>";
-    write_file(dir + "/" + prefix + std::to_string(i) + ".xml", document);
+    std::string path = dir + "/";
+    path += prefix;
+    path += std::to_string(i);
+    path += ".xml";
+    write_file(path, document);
   }
 }
 
@@ -57,7 +65,8 @@ TEST(Robustness, KilledRunsLeaveOnlyWholeDeclarations) {
   const Registry reference = registry_files(dir / "reference");
   ASSERT_EQ(reference.size(), 2000u);
 
-  std::mt19937 random(20261222);
+  // A fixed seed: a failing trial can be run again as it was.
+  std::mt19937 random(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<gint64> moment(0, full_run_us);
   const int trials = 60;
   int killed = 0;

@@ -8,8 +8,10 @@
 #include "registry.h"
 #include "registry_name.h"
 
+static GQuark event2_error_quark() {
+  return g_quark_from_static_string("event2-registry-error-quark");
+}
 #define EVENT2_ERROR (event2_error_quark())
-G_DEFINE_QUARK(event2-registry-error-quark, event2_error)
 
 enum Event2Error { EVENT2_ERROR_INVALID, EVENT2_ERROR_NOT_REGISTERED, EVENT2_ERROR_STORAGE };
 
@@ -63,6 +65,7 @@ void answer_later(EventProducer *producer, RequestDone done, gpointer user_data,
   g_source_set_static_name(source, "event2 answer");
   g_hash_table_add(producer->answers, source);  // keeps our reference
   g_source_attach(source, nullptr);
+  // cppcheck-suppress memleak ; the source owns it and frees it with answer_free
 }
 
 // Names in messages are escaped so that a line never breaks or carries bytes

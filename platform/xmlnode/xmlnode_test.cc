@@ -135,8 +135,8 @@ TEST_F(XmlNodeTest, RefusesEveryEntityDeclaration) {
       "<!DOCTYPE a [<!ENTITY e SYSTEM '" + secret + "'>]><a>&e;</a>",
       "<!DOCTYPE a [<!ENTITY % p SYSTEM '" + secret + "'> %p;]><a/>",
       "<!DOCTYPE a [<!ENTITY e SYSTEM 'x' NDATA gif>]><a/>",
-      "<!DOCTYPE a [<!ENTITY a0 'ha'><!ENTITY a1 '&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;'>"
-      "<!ENTITY a2 '&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;'>]><a>&a2;</a>",
+      std::string("<!DOCTYPE a [<!ENTITY a0 'ha'><!ENTITY a1 '&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;'>") +
+          "<!ENTITY a2 '&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;'>]><a>&a2;</a>",
       "<!DOCTYPE a SYSTEM '" + secret + "'><a>&e;</a>",
   };
   for (const std::string &document : documents) {

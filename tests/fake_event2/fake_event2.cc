@@ -27,11 +27,8 @@ const gchar *shown(const gchar *text) {
   return text != nullptr ? text : "<none>";
 }
 
-void G_GNUC_PRINTF(1, 2) record(const gchar *format, ...) {
-  va_list args;
-  va_start(args, format);
-  gchar *line = g_strdup_vprintf(format, args);
-  va_end(args);
+// Takes |line|.
+void record(gchar *line) {
   if (const gchar *path = g_getenv("FAKE_EVENT2_CALLS")) {
     g_autofree gchar *with_newline = g_strconcat(line, "\n", nullptr);
     int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -83,6 +80,7 @@ void answer_later(EventProducer *producer, const gchar *request, const gchar *na
   }
   answer->id = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, deliver, answer, answer_free);
   producer->answers = g_slist_prepend(producer->answers, GUINT_TO_POINTER(answer->id));
+  // cppcheck-suppress memleak ; the idle source owns it and frees it with answer_free
 }
 
 }  // namespace
@@ -98,12 +96,12 @@ void fake_event2_reset(void) {
 }
 
 EventProducer *event_producer_new(const gchar *name) {
-  record("producer_new %s", shown(name));
+  record(g_strdup_printf("producer_new %s", shown(name)));
   return g_new0(EventProducer, 1);
 }
 
 void event_producer_free(EventProducer *producer) {
-  record("producer_free");
+  record(g_strdup("producer_free"));
   if (producer == nullptr) return;
   for (GSList *l = producer->answers; l != nullptr; l = l->next) {
     g_source_remove(GPOINTER_TO_UINT(l->data));
@@ -115,33 +113,33 @@ void event_producer_free(EventProducer *producer) {
 gboolean event_producer_add_declaration(EventProducer *producer, const gchar *name,
                                         const EventDeclaration * /*declaration*/,
                                         RequestDone done, gpointer user_data) {
-  record("add %s", shown(name));
+  record(g_strdup_printf("add %s", shown(name)));
   answer_later(producer, "add", name, done, user_data);
   return TRUE;
 }
 
 gboolean event_producer_remove_declaration(EventProducer *producer, const gchar *name,
                                            RequestDone done, gpointer user_data) {
-  record("remove %s", shown(name));
+  record(g_strdup_printf("remove %s", shown(name)));
   answer_later(producer, "remove", name, done, user_data);
   return TRUE;
 }
 
 EventDeclaration *event_declaration_new(gint flags) {
-  record("new %d", flags);
+  record(g_strdup_printf("new %d", flags));
   auto *declaration = g_new0(EventDeclaration, 1);
   declaration->flags = flags;
   return declaration;
 }
 
 void event_declaration_free(EventDeclaration *declaration) {
-  record("free");
+  record(g_strdup("free"));
   g_free(declaration);
 }
 
 gboolean event_declaration_add_key(EventDeclaration * /*declaration*/, const gchar *key,
                                    ValueType type) {
-  record("add_key %s %d", shown(key), type);
+  record(g_strdup_printf("add_key %s %d", shown(key), type));
   return key != nullptr;
 }
 
@@ -150,20 +148,20 @@ gboolean event_declaration_add_key_value(EventDeclaration * /*declaration*/, con
   switch (type) {
     case VALUE_TYPE_INTEGER:
     case VALUE_TYPE_BOOLEAN:
-      record("add_key_value %s %d %" G_GINT32_FORMAT, shown(key), type,
-             *static_cast<const gint32 *>(value));
+      record(g_strdup_printf("add_key_value %s %d %" G_GINT32_FORMAT, shown(key), type,
+                             *static_cast<const gint32 *>(value)));
       break;
     case VALUE_TYPE_DOUBLE: {
       gchar text[G_ASCII_DTOSTR_BUF_SIZE];
-      record("add_key_value %s %d %s", shown(key), type,
-             g_ascii_dtostr(text, sizeof text, *static_cast<const double *>(value)));
+      record(g_strdup_printf("add_key_value %s %d %s", shown(key), type,
+                             g_ascii_dtostr(text, sizeof text, *static_cast<const double *>(value))));
       break;
     }
     case VALUE_TYPE_STRING:
-      record("add_key_value %s %d %s", shown(key), type, static_cast<const gchar *>(value));
+      record(g_strdup_printf("add_key_value %s %d %s", shown(key), type, static_cast<const gchar *>(value)));
       break;
     case VALUE_TYPE_NONE:
-      record("add_key_value %s %d", shown(key), type);
+      record(g_strdup_printf("add_key_value %s %d", shown(key), type));
       break;
   }
   return key != nullptr;
@@ -172,19 +170,19 @@ gboolean event_declaration_add_key_value(EventDeclaration * /*declaration*/, con
 gboolean event_declaration_set_nice_names(EventDeclaration * /*declaration*/, const gchar *key,
                                           const gchar *key_nice_name,
                                           const gchar *value_nice_name) {
-  record("set_nice_names %s %s %s", shown(key), shown(key_nice_name), shown(value_nice_name));
+  record(g_strdup_printf("set_nice_names %s %s %s", shown(key), shown(key_nice_name), shown(value_nice_name)));
   return key != nullptr;
 }
 
 gboolean event_declaration_set_name_space(EventDeclaration * /*declaration*/, const gchar *key,
                                           const gchar *name_space) {
-  record("set_name_space %s %s", shown(key), shown(name_space));
+  record(g_strdup_printf("set_name_space %s %s", shown(key), shown(name_space)));
   return key != nullptr;
 }
 
 gboolean event_declaration_add_key_tag(EventDeclaration * /*declaration*/, const gchar *key,
                                        const gchar *tag) {
-  record("add_key_tag %s %s", shown(key), shown(tag));
+  record(g_strdup_printf("add_key_tag %s %s", shown(key), shown(tag)));
   return key != nullptr;
 }
 

@@ -33,12 +33,17 @@ std::vector<std::string> tool_command(const std::vector<std::string> &args) {
 
 std::vector<gchar *> c_argv(const std::vector<std::string> &argv) {
   std::vector<gchar *> out;
+  out.reserve(argv.size() + 1);
   for (const std::string &arg : argv) out.push_back(const_cast<gchar *>(arg.c_str()));
   out.push_back(nullptr);
   return out;
 }
 
 }  // namespace
+
+bool ended_before_deadline(const ToolResult &result) {
+  return g_getenv("TOOL_WRAPPER") != nullptr || result.seconds < 2.5;
+}
 
 int start_tool(const std::vector<std::string> &args, const std::string &registry) {
   std::vector<std::string> argv = tool_command(args);

@@ -34,6 +34,12 @@ struct ToolOptions {
 
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options = {});
 
+// Whether |result| came from a run that ended before its deadline. A run
+// that waits for the deadline takes at least 3 s; one that ends on its last
+// answer takes milliseconds, so the margin is wide. Under a wrapper such as
+// valgrind every run is slow, and this says nothing.
+bool ended_before_deadline(const ToolResult &result);
+
 // Starts the tool against the stand-in registry at |registry| without waiting
 // for it; the caller reaps the returned pid.
 int start_tool(const std::vector<std::string> &args, const std::string &registry);
