@@ -11,7 +11,7 @@ void key_free(gpointer data) {
   g_free(key->key_nice_name);
   g_free(key->value_nice_name);
   g_free(key->name_space);
-  g_ptr_array_unref(key->tags);
+  if (key->tags != nullptr) g_ptr_array_unref(key->tags);
   g_free(key);
 }
 
@@ -21,7 +21,12 @@ DeclarationKey *find_key(EventDeclaration *declaration, const gchar *key) {
     declaration->has_unnamed_key = TRUE;
     return nullptr;
   }
-  return static_cast<DeclarationKey *>(g_hash_table_lookup(declaration->by_name, key));
+  if (declaration->last != nullptr && strcmp(declaration->last->name, key) == 0) {
+    return declaration->last;
+  }
+  auto *found = static_cast<DeclarationKey *>(g_hash_table_lookup(declaration->by_name, key));
+  if (found != nullptr) declaration->last = found;
+  return found;
 }
 
 // Finds |key| or adds it at the end; a key declared again keeps its place.
@@ -30,17 +35,20 @@ DeclarationKey *find_or_add_key(EventDeclaration *declaration, const gchar *key)
   if (found != nullptr || key == nullptr || declaration == nullptr) return found;
   found = g_new0(DeclarationKey, 1);
   found->name = g_strdup(key);
-  found->tags = g_ptr_array_new_with_free_func(g_free);
   g_ptr_array_add(declaration->keys, found);
   g_hash_table_insert(declaration->by_name, found->name, found);
+  declaration->last = found;
   return found;
 }
 
 gchar *value_to_text(gconstpointer value, ValueType type) {
   switch (type) {
     case VALUE_TYPE_INTEGER:
-    case VALUE_TYPE_BOOLEAN:
-      return g_strdup_printf("%" G_GINT32_FORMAT, *static_cast<const gint32 *>(value));
+    case VALUE_TYPE_BOOLEAN: {
+      gchar buffer[16];
+      g_snprintf(buffer, sizeof buffer, "%" G_GINT32_FORMAT, *static_cast<const gint32 *>(value));
+      return g_strdup(buffer);
+    }
     case VALUE_TYPE_DOUBLE: {
       gchar buffer[G_ASCII_DTOSTR_BUF_SIZE];
       return g_strdup(g_ascii_dtostr(buffer, sizeof buffer, *static_cast<const double *>(value)));
@@ -58,8 +66,56 @@ void replace(gchar **field, const gchar *value) {
   *field = g_strdup(value);
 }
 
-void set_optional(GKeyFile *file, const gchar *group, const gchar *field, const gchar *value) {
-  if (value != nullptr) g_key_file_set_string(file, group, field, value);
+// Writes |value| escaped so that GLib's key file reader gives it back
+// unchanged: line breaks, tabs and backslashes always, spaces at either end
+// (the reader trims them otherwise), and in lists the separator.
+void append_escaped(GString *out, const gchar *value, bool in_list) {
+  const gchar *end = value + strlen(value);
+  const gchar *first = value;
+  while (*first == ' ') ++first;
+  const gchar *last = end;
+  while (last > first && last[-1] == ' ') --last;
+  for (const gchar *p = value; p < end; ++p) {
+    if (p < first || p >= last) {
+      g_string_append(out, "\\s");  // only spaces stand outside [first, last)
+      continue;
+    }
+    // Copy the run of characters that need no escape in one go.
+    gsize plain = strcspn(p, in_list ? "\\\n\t\r;" : "\\\n\t\r");
+    if (p + plain > last) plain = static_cast<gsize>(last - p);
+    g_string_append_len(out, p, static_cast<gssize>(plain));
+    p += plain;
+    if (p >= last) {
+      --p;
+      continue;
+    }
+    switch (*p) {
+      case '\\': g_string_append(out, "\\\\"); break;
+      case '\n': g_string_append(out, "\\n"); break;
+      case '\t': g_string_append(out, "\\t"); break;
+      case '\r': g_string_append(out, "\\r"); break;
+      case ';': g_string_append(out, "\\;"); break;
+      default: break;
+    }
+  }
+}
+
+void append_field(GString *out, const gchar *field, const gchar *value) {
+  if (value == nullptr) return;
+  g_string_append(out, field);
+  g_string_append_c(out, '=');
+  append_escaped(out, value, false);
+  g_string_append_c(out, '\n');
+}
+
+void append_tags(GString *out, const GPtrArray *tags) {
+  if (tags == nullptr || tags->len == 0) return;
+  g_string_append(out, "Tags=");
+  for (guint i = 0; i < tags->len; ++i) {
+    append_escaped(out, static_cast<const gchar *>(g_ptr_array_index(tags, i)), true);
+    g_string_append_c(out, ';');
+  }
+  g_string_append_c(out, '\n');
 }
 
 }  // namespace
@@ -77,35 +133,33 @@ const gchar *value_type_name(ValueType type) {
 
 gchar *declaration_to_text(const EventDeclaration *declaration, const gchar *name,
                            const gchar *producer_name, gsize *length) {
-  g_autoptr(GKeyFile) file = g_key_file_new();
-  const gchar *head = "Declaration";
+  // GLib's key file format, written in one pass: a key file object would cost
+  // a hash table and a list cell per field for a file that is written once.
+  GString *out = g_string_sized_new(256 + declaration->keys->len * 128);
+  g_string_append(out, "[Declaration]\n");
   if (g_utf8_validate(name, -1, nullptr)) {
-    g_key_file_set_string(file, head, "Name", name);
+    append_field(out, "Name", name);
   } else {
     // Key files hold UTF-8 text; other bytes are kept as C escapes.
     g_autofree gchar *escaped = g_strescape(name, nullptr);
-    g_key_file_set_string(file, head, "EscapedName", escaped);
+    append_field(out, "EscapedName", escaped);
   }
-  g_key_file_set_string(file, head, "Producer", producer_name);
-  g_key_file_set_integer(file, head, "Flags", declaration->flags);
-  g_key_file_set_integer(file, head, "Keys", static_cast<gint>(declaration->keys->len));
+  append_field(out, "Producer", producer_name);
+  g_string_append_printf(out, "Flags=%d\nKeys=%u\n", declaration->flags, declaration->keys->len);
 
   for (guint i = 0; i < declaration->keys->len; ++i) {
     auto *key = static_cast<const DeclarationKey *>(g_ptr_array_index(declaration->keys, i));
-    g_autofree gchar *group = g_strdup_printf("Key %u", i + 1);
-    g_key_file_set_string(file, group, "Name", key->name);
-    g_key_file_set_string(file, group, "Type", value_type_name(key->type));
-    set_optional(file, group, "Value", key->value);
-    set_optional(file, group, "KeyNiceName", key->key_nice_name);
-    set_optional(file, group, "ValueNiceName", key->value_nice_name);
-    set_optional(file, group, "NameSpace", key->name_space);
-    if (key->tags->len > 0) {
-      g_key_file_set_string_list(file, group, "Tags",
-                                 reinterpret_cast<const gchar *const *>(key->tags->pdata),
-                                 key->tags->len);
-    }
+    g_string_append_printf(out, "\n[Key %u]\n", i + 1);
+    append_field(out, "Name", key->name);
+    append_field(out, "Type", value_type_name(key->type));
+    append_field(out, "Value", key->value);
+    append_field(out, "KeyNiceName", key->key_nice_name);
+    append_field(out, "ValueNiceName", key->value_nice_name);
+    append_field(out, "NameSpace", key->name_space);
+    append_tags(out, key->tags);
   }
-  return g_key_file_to_data(file, length, nullptr);
+  *length = out->len;
+  return g_string_free(out, FALSE);
 }
 
 extern "C" {
@@ -170,6 +224,7 @@ gboolean event_declaration_add_key_tag(EventDeclaration *declaration, const gcha
                                        const gchar *tag) {
   DeclarationKey *found = find_key(declaration, key);
   if (found == nullptr || tag == nullptr) return FALSE;
+  if (found->tags == nullptr) found->tags = g_ptr_array_new_with_free_func(g_free);
   g_ptr_array_add(found->tags, g_strdup(tag));
   return TRUE;
 }

@@ -13,13 +13,14 @@ struct DeclarationKey {
   gchar *key_nice_name;
   gchar *value_nice_name;
   gchar *name_space;
-  GPtrArray *tags;  // gchar *, in the order they were added
+  GPtrArray *tags;  // gchar *, in the order they were added; NULL until the first
 };
 
 struct _EventDeclaration {
   gint flags;
   GPtrArray *keys;      // DeclarationKey *, owned
   GHashTable *by_name;  // key name -> DeclarationKey *, borrowed from keys
+  DeclarationKey *last;      // the key of the latest operation: callers work key by key
   gboolean has_unnamed_key;  // a key operation was given no name
 };
 

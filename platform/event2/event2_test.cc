@@ -130,6 +130,41 @@ TEST_F(Event2Test, StoresEveryFieldOfEveryKey) {
   EXPECT_STREQ(tags[2], "semi;colon");
 }
 
+TEST_F(Event2Test, TextFieldsComeBackUnchanged) {
+  const std::vector<std::string> texts = {
+      " padded ", "\ttab\tinside\t", "back\\slash", "semi;colon", "line\nbreak\r",
+      "  ", "= [Key 2]", "#not a comment", "K\xc3\xbc" "che",
+  };
+  g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string key = "key" + std::to_string(i);
+    ASSERT_TRUE(event_declaration_add_key_value(declaration, key.c_str(), texts[i].c_str(),
+                                                VALUE_TYPE_STRING));
+    ASSERT_TRUE(event_declaration_set_nice_names(declaration, key.c_str(), texts[i].c_str(),
+                                                 texts[i].c_str()));
+    ASSERT_TRUE(event_declaration_add_key_tag(declaration, key.c_str(), texts[i].c_str()));
+    ASSERT_TRUE(event_declaration_add_key_tag(declaration, key.c_str(), "second"));
+  }
+  ASSERT_EQ(add("texts", declaration), "");
+  g_autoptr(GKeyFile) file = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(file, declaration_path(root_, "texts").c_str(),
+                                        G_KEY_FILE_NONE, nullptr));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string group = "Key " + std::to_string(i + 1);
+    g_autofree gchar *shown = g_strescape(texts[i].c_str(), nullptr);
+    SCOPED_TRACE(shown);
+    for (const char *field : {"Value", "KeyNiceName", "ValueNiceName"}) {
+      g_autofree gchar *value = g_key_file_get_string(file, group.c_str(), field, nullptr);
+      EXPECT_STREQ(value, texts[i].c_str()) << field;
+    }
+    g_auto(GStrv) tags = g_key_file_get_string_list(file, group.c_str(), "Tags", nullptr, nullptr);
+    ASSERT_NE(tags, nullptr);
+    ASSERT_EQ(g_strv_length(tags), 2u);
+    EXPECT_STREQ(tags[0], texts[i].c_str());
+    EXPECT_STREQ(tags[1], "second");
+  }
+}
+
 TEST_F(Event2Test, KeyOperationsNeedANamedKnownKey) {
   g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
   EXPECT_FALSE(event_declaration_set_nice_names(declaration, "later", "Later", nullptr));

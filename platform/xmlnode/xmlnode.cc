@@ -5,6 +5,9 @@
 // reference to an entity the parser cannot resolve makes the file fail to
 // load, nothing outside the file is ever read, and neither building nor
 // freeing the tree recurses, so nesting depth costs heap, never stack.
+//
+// A tree lives in one arena, which the root node heads: freeing the root
+// releases the whole tree at once, without a walk or a free per string.
 #include "xmlnode.h"
 
 #include <fcntl.h>
@@ -17,101 +20,150 @@
 
 #include <expat.h>
 
+#include <new>
+
+#include "arena.h"
+
 namespace {
 
 // Separates namespace URI, local name and prefix in the names expat reports.
 // A control character that XML 1.0 allows nowhere, not even as a reference.
 constexpr char kSeparator = '\x1F';
 
-struct OpenElement {
-  XmlNode *node;
-  GString *text;  // the element's own character data
+// The root node heads the document, so that xmlnode_free finds its arena.
+struct Document {
+  XmlNode root;
+  Arena arena;
 };
+static_assert(offsetof(Document, root) == 0);
 
 struct Builder {
   XML_Parser parser;
-  XmlNode *root = nullptr;
-  GArray *open = nullptr;  // OpenElement, innermost last
-  bool refused = false;    // the document used a construct we do not accept
+  Document *document = nullptr;
+  bool has_root = false;
+  GPtrArray *open = nullptr;   // XmlNode *, the elements not yet ended, innermost last
+  GPtrArray *texts = nullptr;  // GString *, the character data of open[i]; kept for reuse
+  bool refused = false;        // the document used a construct we do not accept
 };
 
-void split_name(const XML_Char *name, gchar **uri, gchar **local, gchar **prefix) {
+// Bodies this long keep their buffer instead of being copied.
+constexpr gsize kAdoptBody = 4096;
+
+bool is_xml_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The parts of a name as expat reports it: "uri SEP local [SEP prefix]".
+struct Name {
+  const gchar *uri = nullptr;
+  gsize uri_length = 0;
+  const gchar *local = nullptr;
+  gsize local_length = 0;
+  const gchar *prefix = nullptr;  // NUL-terminated, when present
+};
+
+Name split_name(const XML_Char *name) {
+  Name parts;
   const gchar *first = strchr(name, kSeparator);
   if (first == nullptr) {
-    *local = g_strdup(name);
-    return;
+    parts.local = name;
+    parts.local_length = strlen(name);
+    return parts;
   }
-  *uri = g_strndup(name, static_cast<gsize>(first - name));
-  const gchar *rest = first + 1;
-  const gchar *second = strchr(rest, kSeparator);
+  parts.uri = name;
+  parts.uri_length = static_cast<gsize>(first - name);
+  parts.local = first + 1;
+  const gchar *second = strchr(parts.local, kSeparator);
   if (second == nullptr) {
-    *local = g_strdup(rest);
-    return;
+    parts.local_length = strlen(parts.local);
+  } else {
+    parts.local_length = static_cast<gsize>(second - parts.local);
+    parts.prefix = second + 1;
   }
-  *local = g_strndup(rest, static_cast<gsize>(second - rest));
-  *prefix = g_strdup(second + 1);
+  return parts;
 }
 
-XmlNode *new_element(const XML_Char *name) {
-  auto *node = g_new0(XmlNode, 1);
-  gchar *prefix = nullptr;
-  split_name(name, &node->qualifier, &node->name, &prefix);
-  g_free(prefix);
-  return node;
-}
-
-// An attribute's name as written: "xml:lang" stays "xml:lang".
-gchar *attribute_name(const XML_Char *name) {
-  gchar *uri = nullptr;
-  gchar *local = nullptr;
-  gchar *prefix = nullptr;
-  split_name(name, &uri, &local, &prefix);
-  gchar *written = prefix != nullptr ? g_strconcat(prefix, ":", local, nullptr) : g_strdup(local);
-  g_free(uri);
-  g_free(local);
-  g_free(prefix);
-  return written;
+// Prepends |data| to |list| with a cell from the arena.
+GList *prepend(Arena &arena, GList *list, gpointer data) {
+  auto *cell = static_cast<GList *>(arena.alloc(sizeof(GList)));
+  cell->data = data;
+  cell->next = list;
+  if (list != nullptr) list->prev = cell;
+  return cell;
 }
 
 void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   auto *builder = static_cast<Builder *>(data);
-  XmlNode *node = new_element(name);
+  Arena &arena = builder->document->arena;
+  XmlNode *node = nullptr;
+  if (!builder->has_root) {
+    node = &builder->document->root;
+    builder->has_root = true;
+  } else {
+    node = static_cast<XmlNode *>(arena.alloc(sizeof(XmlNode)));
+  }
+  Name parts = split_name(name);
+  node->name = arena.strndup(parts.local, parts.local_length);
+  if (parts.uri != nullptr) node->qualifier = arena.strndup(parts.uri, parts.uri_length);
+
   for (const XML_Char **a = attributes; a[0] != nullptr; a += 2) {
-    auto *attribute = g_new(XmlAttribute, 1);
-    attribute->name = attribute_name(a[0]);
-    attribute->value = g_strdup(a[1]);
-    node->attributes = g_list_prepend(node->attributes, attribute);
+    auto *attribute = static_cast<XmlAttribute *>(arena.alloc(sizeof(XmlAttribute)));
+    Name attribute_parts = split_name(a[0]);
+    // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
+    if (attribute_parts.prefix != nullptr) {
+      g_autofree gchar *written =
+          g_strdup_printf("%s:%.*s", attribute_parts.prefix,
+                          static_cast<int>(attribute_parts.local_length), attribute_parts.local);
+      attribute->name = arena.strdup(written);
+    } else {
+      attribute->name = arena.strndup(attribute_parts.local, attribute_parts.local_length);
+    }
+    attribute->value = arena.strdup(a[1]);
+    node->attributes = prepend(arena, node->attributes, attribute);
   }
   node->attributes = g_list_reverse(node->attributes);
 
-  if (builder->open->len > 0) {
+  const guint depth = builder->open->len;
+  if (depth > 0) {
     // Children are prepended and put in order when their parent ends.
-    OpenElement &parent = g_array_index(builder->open, OpenElement, builder->open->len - 1);
-    parent.node->children = g_list_prepend(parent.node->children, node);
-  } else {
-    builder->root = node;
+    auto *parent = static_cast<XmlNode *>(g_ptr_array_index(builder->open, depth - 1));
+    parent->children = prepend(arena, parent->children, node);
   }
-  OpenElement element = {node, g_string_new(nullptr)};
-  g_array_append_val(builder->open, element);
+  g_ptr_array_add(builder->open, node);
+  if (builder->texts->len <= depth) g_ptr_array_add(builder->texts, g_string_new(nullptr));
+  g_string_truncate(static_cast<GString *>(g_ptr_array_index(builder->texts, depth)), 0);
 }
 
 void on_end(void *data, const XML_Char * /*name*/) {
   auto *builder = static_cast<Builder *>(data);
-  OpenElement element = g_array_index(builder->open, OpenElement, builder->open->len - 1);
-  g_array_set_size(builder->open, builder->open->len - 1);
-  element.node->children = g_list_reverse(element.node->children);
-  // Strip in place and hand the buffer over: a large body is never copied.
-  g_strstrip(element.text->str);
-  bool empty = element.text->str[0] == '\0';
-  gchar *body = g_string_free(element.text, empty);
-  if (!empty) element.node->body = body;
+  const guint depth = builder->open->len - 1;
+  auto *node = static_cast<XmlNode *>(g_ptr_array_steal_index_fast(builder->open, depth));
+  node->children = g_list_reverse(node->children);
+
+  GString *text = static_cast<GString *>(g_ptr_array_index(builder->texts, depth));
+  gsize start = 0;
+  gsize end = text->len;
+  while (start < end && is_xml_space(text->str[start])) ++start;
+  while (end > start && is_xml_space(text->str[end - 1])) --end;
+  if (start == end) return;
+  if (end - start < kAdoptBody) {
+    node->body = builder->document->arena.strndup(text->str + start, end - start);
+    return;
+  }
+  // A large body keeps its buffer: it is never copied.
+  g_string_truncate(text, end);
+  g_string_erase(text, 0, static_cast<gssize>(start));
+  node->body = g_string_free(text, FALSE);
+  builder->document->arena.adopt(node->body);
+  g_ptr_array_index(builder->texts, depth) = g_string_new(nullptr);
 }
 
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  if (builder->open->len == 0) return;
-  OpenElement &element = g_array_index(builder->open, OpenElement, builder->open->len - 1);
-  g_string_append_len(element.text, text, length);
+  const guint open = builder->open->len;
+  if (open == 0) return;
+  g_string_append_len(static_cast<GString *>(g_ptr_array_index(builder->texts, open - 1)), text,
+                      length);
 }
 
 void refuse(Builder *builder) {
@@ -132,11 +184,8 @@ void on_skipped_entity(void *data, const XML_Char *, int) {
   refuse(static_cast<Builder *>(data));
 }
 
-void free_open_elements(Builder *builder) {
-  for (guint i = 0; i < builder->open->len; ++i) {
-    g_string_free(g_array_index(builder->open, OpenElement, i).text, TRUE);
-  }
-  g_array_unref(builder->open);
+void free_text(gpointer text) {
+  g_string_free(static_cast<GString *>(text), TRUE);
 }
 
 // Reads a regular file whole. Opening never blocks (a FIFO is refused, not
@@ -149,10 +198,15 @@ gchar *read_regular_file(const gchar *path, gsize *length) {
     close(fd);
     return nullptr;
   }
+  // Read straight into the buffer; a file that grows meanwhile is read whole.
   GString *contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
-  gchar buffer[65536];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (contents->allocated_len - contents->len < 65536) {
+      g_string_set_size(contents, contents->len + 65536);
+      g_string_set_size(contents, contents->len - 65536);
+    }
+    gsize room = contents->allocated_len - contents->len - 1;
+    ssize_t n = read(fd, contents->str + contents->len, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || contents->len + static_cast<gsize>(n) >= INT_MAX) {
       close(fd);
@@ -160,7 +214,8 @@ gchar *read_regular_file(const gchar *path, gsize *length) {
       return nullptr;
     }
     if (n == 0) break;
-    g_string_append_len(contents, buffer, n);
+    contents->len += static_cast<gsize>(n);
+    contents->str[contents->len] = '\0';
   }
   close(fd);
   *length = contents->len;
@@ -180,7 +235,9 @@ XmlNode *xmlnode_load_file(const gchar *path) {
   Builder builder;
   builder.parser = XML_ParserCreateNS(nullptr, kSeparator);
   if (builder.parser == nullptr) return nullptr;
-  builder.open = g_array_new(FALSE, FALSE, sizeof(OpenElement));
+  builder.document = new (g_malloc0(sizeof(Document))) Document();
+  builder.open = g_ptr_array_new();
+  builder.texts = g_ptr_array_new_with_free_func(free_text);
   XML_SetReturnNSTriplet(builder.parser, XML_TRUE);
   XML_SetUserData(builder.parser, &builder);
   XML_SetElementHandler(builder.parser, on_start, on_end);
@@ -194,38 +251,22 @@ XmlNode *xmlnode_load_file(const gchar *path) {
                     XML_STATUS_OK &&
                 !builder.refused;
   XML_ParserFree(builder.parser);
-  free_open_elements(&builder);
-  if (!parsed) {
-    xmlnode_free(builder.root);
+  // Open elements are all linked into the tree, which owns them.
+  g_ptr_array_unref(builder.open);
+  g_ptr_array_unref(builder.texts);
+  if (!parsed || !builder.has_root) {
+    xmlnode_free(&builder.document->root);
     return nullptr;
   }
-  return builder.root;
+  return &builder.document->root;
 }
 
 void xmlnode_free(XmlNode *node) {
   if (node == nullptr) return;
-  // Depth-first with an explicit stack, so that nesting never costs stack.
-  GPtrArray *stack = g_ptr_array_new();
-  g_ptr_array_add(stack, node);
-  while (stack->len > 0) {
-    auto *current = static_cast<XmlNode *>(g_ptr_array_steal_index_fast(stack, stack->len - 1));
-    for (GList *child = current->children; child != nullptr; child = child->next) {
-      g_ptr_array_add(stack, child->data);
-    }
-    g_list_free(current->children);
-    for (GList *a = current->attributes; a != nullptr; a = a->next) {
-      auto *attribute = static_cast<XmlAttribute *>(a->data);
-      g_free(attribute->name);
-      g_free(attribute->value);
-      g_free(attribute);
-    }
-    g_list_free(current->attributes);
-    g_free(current->name);
-    g_free(current->body);
-    g_free(current->qualifier);
-    g_free(current);
-  }
-  g_ptr_array_unref(stack);
+  // |node| is the root that xmlnode_load_file returned: it heads its document.
+  auto *document = reinterpret_cast<Document *>(node);
+  document->~Document();
+  g_free(document);
 }
 
 }  // extern "C"

@@ -1,0 +1,70 @@
+#include "arena.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr gsize kBlockSize = 64 * 1024;
+constexpr gsize kAlign = alignof(std::max_align_t);
+
+gsize aligned(gsize size) {
+  return (size + kAlign - 1) & ~(kAlign - 1);
+}
+
+}  // namespace
+
+// A block's data follows its header, which keeps it aligned.
+struct alignas(std::max_align_t) Arena::Block {
+  Block *next;
+  gsize used;
+  gsize size;
+  unsigned char *data() { return reinterpret_cast<unsigned char *>(this + 1); }
+};
+
+Arena::~Arena() {
+  while (blocks_ != nullptr) {
+    Block *next = blocks_->next;
+    g_free(blocks_);
+    blocks_ = next;
+  }
+  g_slist_free_full(adopted_, g_free);
+}
+
+void *Arena::alloc(gsize size) {
+  size = aligned(size == 0 ? 1 : size);
+  if (blocks_ == nullptr || blocks_->size - blocks_->used < size) {
+    // Large requests get a block of their own, so that the open block keeps
+    // its room for the small ones.
+    gsize data_size = size > kBlockSize / 4 ? size : kBlockSize;
+    auto *block = static_cast<Block *>(g_malloc(sizeof(Block) + data_size));
+    block->used = 0;
+    block->size = data_size;
+    if (size > kBlockSize / 4 && blocks_ != nullptr) {
+      block->next = blocks_->next;
+      blocks_->next = block;
+    } else {
+      block->next = blocks_;
+      blocks_ = block;
+    }
+    block->used = size;
+    return memset(block->data(), 0, size);
+  }
+  void *p = blocks_->data() + blocks_->used;
+  blocks_->used += size;
+  return memset(p, 0, size);
+}
+
+gchar *Arena::strndup(const gchar *text, gsize length) {
+  auto *copy = static_cast<gchar *>(alloc(length + 1));
+  memcpy(copy, text, length);
+  return copy;
+}
+
+gchar *Arena::strdup(const gchar *text) {
+  return strndup(text, strlen(text));
+}
+
+void Arena::adopt(gpointer block) {
+  adopted_ = g_slist_prepend(adopted_, block);
+}
