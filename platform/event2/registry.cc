@@ -53,16 +53,21 @@ gchar *registry_producer_dir(const gchar *producer_name) {
 
 gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *contents,
                         gsize length, GError **error) {
-  if (g_mkdir_with_parents(dir, 0755) != 0) {
-    return fail_errno(error, errno, "cannot create", dir);
-  }
   // The temporary name starts with '.' and has no declaration suffix, so it is
   // never taken for a declaration, even when a killed run leaves it behind.
   // It names the writing process, so that leftovers can be told from the
   // files of runs still going.
-  g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, getpid());
+  static const int pid = getpid();
+  g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, pid);
   g_autofree gchar *temp_path = g_build_filename(dir, temp_name, nullptr);
   int fd = g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    // The directory is made on the first write only, not checked on each.
+    if (g_mkdir_with_parents(dir, 0755) != 0) return fail_errno(error, errno, "cannot create", dir);
+    g_free(temp_path);
+    temp_path = g_build_filename(dir, temp_name, nullptr);
+    fd = g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644);
+  }
   if (fd < 0) return fail_errno(error, errno, "cannot create", temp_path);
 
   bool written = write_all(fd, contents, length);
