@@ -20,16 +20,14 @@ gconstpointer convert_value(const DeclarationItem *item, NumberValue *number) {
     case VALUE_TYPE_INTEGER:
     case VALUE_TYPE_BOOLEAN:
       // Saturated 64-bit parse, then its low 32 bits.
-      number->integer = static_cast<gint32>(
-          static_cast<guint32>(g_ascii_strtoll(item->value_text, nullptr, 0)));
+      number->integer =
+          static_cast<gint32>(static_cast<guint32>(g_ascii_strtoll(item->value_text, nullptr, 0)));
       return &number->integer;
     case VALUE_TYPE_DOUBLE:
       number->real = g_ascii_strtod(item->value_text, nullptr);
       return &number->real;
-    case VALUE_TYPE_STRING:
-      return item->value_text;
-    case VALUE_TYPE_NONE:
-      break;
+    case VALUE_TYPE_STRING: return item->value_text;
+    case VALUE_TYPE_NONE: break;
   }
   return nullptr;
 }

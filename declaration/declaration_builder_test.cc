@@ -122,12 +122,16 @@ TEST_F(BuilderTest, NumbersAreConvertedLikeGlibsAsciiParsers) {
 bool use_comma_locale(const std::string &dir) {
   if (setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return true;
   const std::string target = dir + "/de_DE.UTF-8";
-  gchar *argv[] = {const_cast<gchar *>("localedef"), const_cast<gchar *>("-i"),
-                   const_cast<gchar *>("de_DE"), const_cast<gchar *>("-f"),
-                   const_cast<gchar *>("UTF-8"), const_cast<gchar *>(target.c_str()), nullptr};
+  gchar *argv[] = {const_cast<gchar *>("localedef"),
+                   const_cast<gchar *>("-i"),
+                   const_cast<gchar *>("de_DE"),
+                   const_cast<gchar *>("-f"),
+                   const_cast<gchar *>("UTF-8"),
+                   const_cast<gchar *>(target.c_str()),
+                   nullptr};
   gint status = 0;
-  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                    nullptr, &status, nullptr)) {
+  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                    &status, nullptr)) {
     return false;
   }
   g_setenv("LOCPATH", dir.c_str(), TRUE);
@@ -153,7 +157,8 @@ TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
   EXPECT_EQ(build_declaration(items), nullptr);
   declaration_items_free(items);
   EXPECT_EQ(recorded_calls(), (std::vector<std::string>{"new 0", "free"}));
-  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{kWarning, "Unrecognized value type encountered"}}));
+  EXPECT_EQ(log_.lines(),
+            (std::vector<LogLine>{{kWarning, "Unrecognized value type encountered"}}));
 }
 
 TEST_F(BuilderTest, InvalidFileBuildsNothing) {

@@ -16,7 +16,6 @@ void declaration_item_free(DeclarationItem *item) {
 }
 
 void declaration_items_free(GList *items) {
-  g_list_free_full(items, [](gpointer item) {
-    declaration_item_free(static_cast<DeclarationItem *>(item));
-  });
+  g_list_free_full(
+      items, [](gpointer item) { declaration_item_free(static_cast<DeclarationItem *>(item)); });
 }

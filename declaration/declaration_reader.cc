@@ -32,8 +32,8 @@ bool read_key(const XmlNode *element, DeclarationItem *item) {
     } else if (strcmp(attribute->name, "NiceName") == 0) {
       replace(&item->key_nice_name, attribute->value);
     } else {
-      syslog(LOG_WARNING, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
-             "NiceName", attribute->name);
+      syslog(LOG_WARNING, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
+             attribute->name);
       return false;
     }
   }

@@ -44,8 +44,13 @@ class ReaderTest : public ::testing::Test {
     }
     for (GList *l = list; l != nullptr; l = l->next) {
       auto *d = static_cast<DeclarationItem *>(l->data);
-      Item item{text(d->key), text(d->name_space), text(d->value_text), text(d->key_nice_name),
-                text(d->value_nice_name), d->value_type, {}};
+      Item item{text(d->key),
+                text(d->name_space),
+                text(d->value_text),
+                text(d->key_nice_name),
+                text(d->value_nice_name),
+                d->value_type,
+                {}};
       for (GList *t = d->tags; t != nullptr; t = t->next) {
         item.tags.push_back(static_cast<const char *>(t->data));
       }
@@ -71,14 +76,17 @@ TEST_F(ReaderTest, AcceptedForms) {
   } cases[] = {
       {"empty declaration", "<Declaration/>", {}},
       {"empty declaration with text and attributes",
-       "<Declaration version='2'> ignored text </Declaration>", {}},
+       "<Declaration version='2'> ignored text </Declaration>",
+       {}},
       {"full item",
        "<Declaration><Item><Key NameSpace='urn:ns' NiceName='Level'>level</Key>"
        "<Integer NiceName='Percent'>16</Integer><Tag>a</Tag><Tag>b</Tag></Item></Declaration>",
        {{"level", "urn:ns", "16", "Level", "Percent", 1, {"a", "b"}}}},
-      {"value element without body", "<Declaration><Item><Key>k</Key><Integer/></Item></Declaration>",
+      {"value element without body",
+       "<Declaration><Item><Key>k</Key><Integer/></Item></Declaration>",
        {{"k", none, none, none, none, 1, {}}}},
-      {"item without key", "<Declaration><Item><Tag>t</Tag></Item><Item/></Declaration>",
+      {"item without key",
+       "<Declaration><Item><Tag>t</Tag></Item><Item/></Declaration>",
        {{none, none, none, none, none, 0, {"t"}}, {none, none, none, none, none, 0, {}}}},
       {"later key replaces name, keeps attributes it lacks",
        "<Declaration><Item><Key NameSpace='ns1' NiceName='One'>first</Key>"
@@ -88,10 +96,12 @@ TEST_F(ReaderTest, AcceptedForms) {
        "<Declaration><Item><Key>k</Key><String NiceName='Text'>on</String><Boolean/>"
        "</Item></Declaration>",
        {{"k", none, none, none, "Text", 2, {}}}},
-      {"duplicate tags stay", "<Declaration><Item><Key>k</Key><Tag>a</Tag><Tag>a</Tag></Item></Declaration>",
+      {"duplicate tags stay",
+       "<Declaration><Item><Key>k</Key><Tag>a</Tag><Tag>a</Tag></Item></Declaration>",
        {{"k", none, none, none, none, 0, {"a", "a"}}}},
       {"extra attributes after NiceName are ignored",
-       "<Declaration><Item><Key>k</Key><String NiceName='N' Extra='x'>v</String></Item></Declaration>",
+       "<Declaration><Item><Key>k</Key><String NiceName='N' "
+       "Extra='x'>v</String></Item></Declaration>",
        {{"k", none, "v", none, "N", 4, {}}}},
       {"children of key, value and tag are ignored",
        "<Declaration><Item foo='bar'>text<Key>k<x/></Key><Double>2.5<y/></Double>"
@@ -105,7 +115,8 @@ TEST_F(ReaderTest, AcceptedForms) {
         {none, none, "i", none, none, 1, {}},
         {none, none, "b", none, none, 2, {}}}},
       {"white space around bodies is trimmed",
-       "<Declaration><Item><Key>\n  level \n</Key><String>  two words  </String></Item></Declaration>",
+       "<Declaration><Item><Key>\n  level \n</Key><String>  two words  "
+       "</String></Item></Declaration>",
        {{"level", none, "two words", none, none, 4, {}}}},
   };
   for (const auto &c : cases) {
@@ -118,10 +129,11 @@ TEST_F(ReaderTest, AcceptedForms) {
 
 TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
   std::vector<Item> items;
-  EXPECT_FALSE(read("<Declaration><Item><Key>a</Key><Tag>x</Tag></Item>"
-                    "<Item><Key NiceName='B'>b</Key><String>v</String></Item>"
-                    "<Item><Key>c</Key><Tag>ok</Tag><Tag/></Item></Declaration>",
-                    &items));
+  EXPECT_FALSE(
+      read("<Declaration><Item><Key>a</Key><Tag>x</Tag></Item>"
+           "<Item><Key NiceName='B'>b</Key><String>v</String></Item>"
+           "<Item><Key>c</Key><Tag>ok</Tag><Tag/></Item></Declaration>",
+           &items));
   EXPECT_TRUE(items.empty());
   EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{kWarning, "\"tag\" element has no body"},
                                                 {kWarning, "Failed to parse file: " + path()}}));
@@ -129,8 +141,8 @@ TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
 
 TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
   std::vector<Item> items;
-  EXPECT_FALSE(read("<Declaration><Item><Key Unit='s'/><Bogus/></Item><Wrong/></Declaration>",
-                    &items));
+  EXPECT_FALSE(
+      read("<Declaration><Item><Key Unit='s'/><Bogus/></Item><Wrong/></Declaration>", &items));
   EXPECT_EQ(log_.lines(),
             (std::vector<LogLine>{
                 {kWarning, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},

@@ -32,13 +32,11 @@ gboolean event_producer_remove_declaration(EventProducer *producer, const gchar 
 
 EventDeclaration *event_declaration_new(gint flags);
 void event_declaration_free(EventDeclaration *declaration);
-gboolean event_declaration_add_key(EventDeclaration *declaration, const gchar *key,
-                                   ValueType type);
+gboolean event_declaration_add_key(EventDeclaration *declaration, const gchar *key, ValueType type);
 gboolean event_declaration_add_key_value(EventDeclaration *declaration, const gchar *key,
                                          gconstpointer value, ValueType type);
 gboolean event_declaration_set_nice_names(EventDeclaration *declaration, const gchar *key,
-                                          const gchar *key_nice_name,
-                                          const gchar *value_nice_name);
+                                          const gchar *key_nice_name, const gchar *value_nice_name);
 gboolean event_declaration_set_name_space(EventDeclaration *declaration, const gchar *key,
                                           const gchar *name_space);
 gboolean event_declaration_add_key_tag(EventDeclaration *declaration, const gchar *key,

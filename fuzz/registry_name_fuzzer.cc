@@ -11,8 +11,8 @@
 
 #include "registry_name.h"
 
-#define CHECK(condition) \
-  do {                   \
+#define CHECK(condition)       \
+  do {                         \
     if (!(condition)) abort(); \
   } while (0)
 

@@ -64,7 +64,8 @@ TEST_F(AddTest, RegistersEveryValidFileWithItsFullContent) {
   ASSERT_EQ(registered.size(), 2u);
   EXPECT_EQ(registered["door"], read_file(kFixtures + "/valid/door.decl"));
   EXPECT_EQ(registered["temp"], read_file(kFixtures + "/valid/temp.decl"));
-  EXPECT_TRUE(ended_before_deadline(result)) << "the run waited for the deadline, not for the answers";
+  EXPECT_TRUE(ended_before_deadline(result))
+      << "the run waited for the deadline, not for the answers";
 }
 
 TEST_F(AddTest, ReadsRegularFilesWhateverTheirNameAndSkipsTheRest) {
@@ -103,19 +104,20 @@ TEST_F(AddTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
   copy_fixture("valid/temp.xml", "temp.xml");
   ToolResult result = add({.library = EventLibrary::kFake, .fake_answer = "error"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.log, (std::vector<LogLine>{
-                            {kWarning, "Could not add declaration: scripted failure to add "
-                                       "\"temp\"\n"}}));
+  EXPECT_EQ(result.log, (std::vector<LogLine>{{kWarning,
+                                               "Could not add declaration: scripted failure to add "
+                                               "\"temp\"\n"}}));
 }
 
 TEST_F(AddTest, EmptyNameIsRefusedByTheRegistry) {
   copy_fixture("valid/temp.xml", ".xml");
   ToolResult result = add();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.log,
-            (std::vector<LogLine>{
-                {kWarning, "Could not add declaration: cannot add declaration \"\": the name is "
-                           "empty\n"}}));
+  EXPECT_EQ(
+      result.log,
+      (std::vector<LogLine>{{kWarning,
+                             "Could not add declaration: cannot add declaration \"\": the name is "
+                             "empty\n"}}));
 }
 
 TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
@@ -163,8 +165,8 @@ TEST_P(InvalidFile, FailsTheRunWithTheExactLines) {
   const std::string path = dir / "app/" + name;
   write_file(path, read_file(kFixtures + "/invalid/" + name));
 
-  ToolResult result = run_tool({"-d", dir / "app", "-n", "Doors", "-a"},
-                               {.registry = dir / "registry"});
+  ToolResult result =
+      run_tool({"-d", dir / "app", "-n", "Doors", "-a"}, {.registry = dir / "registry"});
   EXPECT_EQ(result.status, 1);
   std::vector<LogLine> expected;
   if (GetParam().line == nullptr) {
@@ -180,24 +182,24 @@ TEST_P(InvalidFile, FailsTheRunWithTheExactLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, InvalidFile,
-    ::testing::Values(
-        InvalidCase{"empty", nullptr}, InvalidCase{"truncated", nullptr},
-        InvalidCase{"entity-declaration", nullptr},
-        InvalidCase{"wrong-root", "Expected Declaration, found Declarations"},
-        InvalidCase{"qualified-root", "Expected Declaration, found Declaration"},
-        InvalidCase{"prefixed-root", "Expected Declaration, found Declaration"},
-        InvalidCase{"wrong-child", "Expected Item, found Items"},
-        InvalidCase{"qualified-item", "Expected Item, found Item"},
-        InvalidCase{"key-unknown-attribute",
-                    "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
-        InvalidCase{"key-without-body", "\"key\" element has no body"},
-        InvalidCase{"key-blank-body", "\"key\" element has no body"},
-        InvalidCase{"value-first-attribute", "Expected attribute \"NiceName\", found Extra"},
-        InvalidCase{"tag-with-attribute", "Unexpected attribute: Kind"},
-        InvalidCase{"tag-without-body", "\"tag\" element has no body"},
-        InvalidCase{"unexpected-element", "Unexpected element: Unit"},
-        InvalidCase{"third-item-fails", "Unexpected element: Float"},
-        InvalidCase{"first-problem-only", "\"tag\" element has no body"}),
+    ::testing::Values(InvalidCase{"empty", nullptr}, InvalidCase{"truncated", nullptr},
+                      InvalidCase{"entity-declaration", nullptr},
+                      InvalidCase{"wrong-root", "Expected Declaration, found Declarations"},
+                      InvalidCase{"qualified-root", "Expected Declaration, found Declaration"},
+                      InvalidCase{"prefixed-root", "Expected Declaration, found Declaration"},
+                      InvalidCase{"wrong-child", "Expected Item, found Items"},
+                      InvalidCase{"qualified-item", "Expected Item, found Item"},
+                      InvalidCase{"key-unknown-attribute",
+                                  "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+                      InvalidCase{"key-without-body", "\"key\" element has no body"},
+                      InvalidCase{"key-blank-body", "\"key\" element has no body"},
+                      InvalidCase{"value-first-attribute",
+                                  "Expected attribute \"NiceName\", found Extra"},
+                      InvalidCase{"tag-with-attribute", "Unexpected attribute: Kind"},
+                      InvalidCase{"tag-without-body", "\"tag\" element has no body"},
+                      InvalidCase{"unexpected-element", "Unexpected element: Unit"},
+                      InvalidCase{"third-item-fails", "Unexpected element: Float"},
+                      InvalidCase{"first-problem-only", "\"tag\" element has no body"}),
     [](const auto &test) {
       std::string label = test.param.fixture;
       std::replace(label.begin(), label.end(), '-', '_');

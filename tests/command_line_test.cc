@@ -36,33 +36,36 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CommandLineFault,
     ::testing::Values(
         CommandLineCase{"NoOptions", {}, "-d <app_directory> is mandatory\n"},
-        CommandLineCase{"DirectoryIsCheckedFirst", {"-n", "app", "-a", "-r"},
+        CommandLineCase{"DirectoryIsCheckedFirst",
+                        {"-n", "app", "-a", "-r"},
                         "-d <app_directory> is mandatory\n"},
         CommandLineCase{"NameMissing", {"-d", "DIR", "-a"}, "-n <app_name> is mandatory\n"},
         CommandLineCase{"NameIsCheckedBeforeMode", {"-d", "DIR"}, "-n <app_name> is mandatory\n"},
         CommandLineCase{"NoMode", {"-d", "DIR", "-n", "app"}, "-a and -r are not correctly set\n"},
-        CommandLineCase{"BothModes", {"-d", "DIR", "-n", "app", "-a", "-r"},
+        CommandLineCase{"BothModes",
+                        {"-d", "DIR", "-n", "app", "-a", "-r"},
                         "-a and -r are not correctly set\n"},
-        CommandLineCase{"BothModesLong", {"--app_directory=DIR", "--app_name", "app", "--add",
-                                          "--remove"},
+        CommandLineCase{"BothModesLong",
+                        {"--app_directory=DIR", "--app_name", "app", "--add", "--remove"},
                         "-a and -r are not correctly set\n"},
-        CommandLineCase{"UnknownOption", {"-d", "DIR", "-n", "app", "-a", "--bogus"},
+        CommandLineCase{"UnknownOption",
+                        {"-d", "DIR", "-n", "app", "-a", "--bogus"},
                         "Unknown option --bogus\n"},
-        CommandLineCase{"MissingArgument", {"-n", "app", "-a", "-d"},
-                        "Missing argument for -d\n"},
+        CommandLineCase{"MissingArgument", {"-n", "app", "-a", "-d"}, "Missing argument for -d\n"},
         // A value that looks like an option is taken as the value; the name
         // is then missing.
-        CommandLineCase{"FormatTextIsData", {"-d", "%s%n%x", "-a"},
-                        "-n <app_name> is mandatory\n"}),
+        CommandLineCase{
+            "FormatTextIsData", {"-d", "%s%n%x", "-a"}, "-n <app_name> is mandatory\n"}),
     [](const auto &test) { return test.param.label; });
 
 TEST(CommandLine, HelpListsTheOptionsAndSucceeds) {
   for (const char *flag : {"--help", "-h", "-?"}) {
     ToolResult result = run_tool({flag});
     EXPECT_EQ(result.status, 0) << flag;
-    for (const char *text : {"-d, --app_directory", "The directory of the application, -d <app_directory>",
-                             "-n, --app_name", "The name of the application, -n <app_name>",
-                             "-a, --add", "add, -a <>", "-r, --remove", "remove, -r <>"}) {
+    for (const char *text :
+         {"-d, --app_directory", "The directory of the application, -d <app_directory>",
+          "-n, --app_name", "The name of the application, -n <app_name>", "-a, --add", "add, -a <>",
+          "-r, --remove", "remove, -r <>"}) {
       EXPECT_NE(result.out.find(text), std::string::npos) << flag << ": " << text;
     }
     EXPECT_TRUE(result.log.empty());

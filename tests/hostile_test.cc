@@ -71,50 +71,62 @@ TEST_F(HostileTest, UnloadableFilesFailCleanly) {
     std::string contents;
   } cases[] = {
       {"empty", ""},
-      {"binary with NULs", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00<Declaration/>", 22)},
+      {"binary with NULs", std::string("\x7f"
+                                       "ELF\x02\x01\x01\x00\x00\x00\x00<Declaration/>",
+                                       22)},
       {"NUL inside the document", std::string("<Declaration>\0</Declaration>", 28)},
       {"truncated", "<Declaration><Item><Key NiceName=\"a"},
-      {"not UTF-8 without encoding declaration", "<Declaration><Item><Key>K\xfc" "che</Key></Item></Declaration>"},
+      {"not UTF-8 without encoding declaration",
+       "<Declaration><Item><Key>K\xfc"
+       "che</Key></Item></Declaration>"},
       {"external entity naming a local file",
        "<!DOCTYPE Declaration [<!ENTITY s SYSTEM \"file://" + secret() +
            "\">]><Declaration><Item><Key>&s;</Key></Item></Declaration>"},
-      {"parameter entity", "<!DOCTYPE Declaration [<!ENTITY % p SYSTEM \"" + secret() +
-                               "\"> %p;]><Declaration/>"},
+      {"parameter entity",
+       "<!DOCTYPE Declaration [<!ENTITY % p SYSTEM \"" + secret() + "\"> %p;]><Declaration/>"},
       {"billion laughs",
        "<!DOCTYPE Declaration [<!ENTITY a \"lol\">" +
            [] {
              std::string entities;
              for (int i = 1; i < 10; ++i) {
-               entities += "<!ENTITY a" + std::to_string(i) + " \"" +
-                           repeat("&a" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";", 10) +
-                           "\">";
+               entities +=
+                   "<!ENTITY a" + std::to_string(i) + " \"" +
+                   repeat("&a" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";", 10) +
+                   "\">";
              }
              return entities;
            }() +
            "]><Declaration><Item><Key>&a9;</Key></Item></Declaration>"},
       {"undeclared entity after an external DTD",
-       "<!DOCTYPE Declaration SYSTEM \"" + secret() + "\"><Declaration><Item><Key>&s;</Key></Item></Declaration>"},
+       "<!DOCTYPE Declaration SYSTEM \"" + secret() +
+           "\"><Declaration><Item><Key>&s;</Key></Item></Declaration>"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label);
     write_file(app() + "/hostile.xml", c.contents);
     ToolResult result = add();
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.log,
-              (std::vector<LogLine>{{kWarning, "Failed to load file: " + app() + "/hostile.xml"},
-                                    {kWarning, "File hostile.xml is not a valid declaration xml\n"}}));
+    EXPECT_EQ(result.log, (std::vector<LogLine>{
+                              {kWarning, "Failed to load file: " + app() + "/hostile.xml"},
+                              {kWarning, "File hostile.xml is not a valid declaration xml\n"}}));
     EXPECT_TRUE(producer_entries(registry()).empty());
   }
 }
 
 TEST_F(HostileTest, OtherEncodingsAndHarmlessDoctypesAreRead) {
-  const std::string key = "<Declaration><Item><Key>K\xc3\xbc" "che</Key></Item></Declaration>";
+  const std::string key =
+      "<Declaration><Item><Key>K\xc3\xbc"
+      "che</Key></Item></Declaration>";
   const struct {
     const char *name;
     std::string contents;
   } cases[] = {
-      {"utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Declaration><Item><Key>K~che</Key></Item></Declaration>")},
-      {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Declaration><Item><Key>K\xfc" "che</Key></Item></Declaration>"},
+      {"utf16",
+       utf16le("<?xml version=\"1.0\" "
+               "encoding=\"UTF-16\"?><Declaration><Item><Key>K~che</Key></Item></Declaration>")},
+      {"latin1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Declaration><Item><Key>K\xfc"
+       "che</Key></Item></Declaration>"},
       {"bom", "\xef\xbb\xbf" + key},
       {"external-dtd", "<!DOCTYPE Declaration SYSTEM \"" + secret() + "\">" + key},
       {"doctype", "<!DOCTYPE Declaration>" + key},
@@ -124,7 +136,10 @@ TEST_F(HostileTest, OtherEncodingsAndHarmlessDoctypesAreRead) {
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.log.empty());
   for (const auto &c : cases) {
-    EXPECT_EQ(declaration_field(registry(), c.name, "Key 1", "Name"), "K\xc3\xbc" "che") << c.name;
+    EXPECT_EQ(declaration_field(registry(), c.name, "Key 1", "Name"),
+              "K\xc3\xbc"
+              "che")
+        << c.name;
   }
   expect_secret_kept();
 }
@@ -132,7 +147,8 @@ TEST_F(HostileTest, OtherEncodingsAndHarmlessDoctypesAreRead) {
 TEST_F(HostileTest, LargeFilesAreReadWhole) {
   const int items = 100000;
   write_file(app() + "/many.xml",
-             "<Declaration>" + repeat("<Item><Key>k</Key><Integer>1</Integer><Tag>t</Tag></Item>", items) +
+             "<Declaration>" +
+                 repeat("<Item><Key>k</Key><Integer>1</Integer><Tag>t</Tag></Item>", items) +
                  "</Declaration>");
   const int depth = 100000;
   write_file(app() + "/deep.xml", "<Declaration><Item><Key>deep" + repeat("<n>", depth) +
@@ -176,7 +192,7 @@ TEST_F(HostileTest, FileThatVanishesBeforeItIsReadFailsTheRun) {
 }
 
 TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
-  const std::string long_entry(255, 'n');                    // the longest file name
+  const std::string long_entry(255, 'n');                       // the longest file name
   const std::string long_xml = std::string(251, 'm') + ".xml";  // 255 bytes too
   const struct {
     std::string entry, name;
@@ -189,7 +205,10 @@ TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
       {"%25.xml", "%25"},
       {"new\nline.xml", "new\nline"},
       {"\xff\xfe.xml", "\xff\xfe"},
-      {"K\xc3\xbc" "che", "K\xc3\xbc" "che"},
+      {"K\xc3\xbc"
+       "che",
+       "K\xc3\xbc"
+       "che"},
       {long_entry, long_entry},
       {long_xml, std::string(251, 'm')},
   };
@@ -198,8 +217,9 @@ TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
 
   ToolResult added = add();
   EXPECT_EQ(added.status, 0);
-  EXPECT_EQ(added.log, (std::vector<LogLine>{{kWarning, "Could not add declaration: cannot add "
-                                                        "declaration \"\": the name is empty\n"}}));
+  EXPECT_EQ(added.log, (std::vector<LogLine>{{kWarning,
+                                              "Could not add declaration: cannot add "
+                                              "declaration \"\": the name is empty\n"}}));
   std::map<std::string, std::string> registered = registry_contents(registry());
   EXPECT_EQ(registered.size(), std::size(cases));
   for (const auto &c : cases) {
@@ -215,9 +235,9 @@ TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
 
   ToolResult removed = remove();
   EXPECT_EQ(removed.status, 0);
-  EXPECT_EQ(removed.log,
-            (std::vector<LogLine>{{kWarning, "Could not remove declaration: no declaration \"\" "
-                                             "is registered for producer \"kel_install\"\n"}}));
+  EXPECT_EQ(removed.log, (std::vector<LogLine>{{kWarning,
+                                                "Could not remove declaration: no declaration \"\" "
+                                                "is registered for producer \"kel_install\"\n"}}));
   EXPECT_TRUE(producer_entries(registry()).empty());
 }
 

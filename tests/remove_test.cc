@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class RemoveTest : public ::testing::Test {
  protected:
   RemoveTest() { make_dir(app()); }
@@ -56,7 +55,8 @@ TEST_F(RemoveTest, WithdrawsOneDeclarationPerEntry) {
   std::map<std::string, std::string> left = registry_contents(registry());
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left.begin()->first, "other-app");
-  EXPECT_TRUE(ended_before_deadline(result)) << "the run waited for the deadline, not for the answers";
+  EXPECT_TRUE(ended_before_deadline(result))
+      << "the run waited for the deadline, not for the answers";
 }
 
 TEST_F(RemoveTest, NamesComeFromEveryKindOfEntry) {
@@ -70,9 +70,9 @@ TEST_F(RemoveTest, NamesComeFromEveryKindOfEntry) {
 
   ToolResult result = remove({.library = EventLibrary::kFake});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(requests(), (std::vector<std::string>{"remove ", "remove Lights.XML", "remove a",
-                                                  "remove a", "remove dangling", "remove data",
-                                                  "remove fifo"}));
+  EXPECT_EQ(requests(),
+            (std::vector<std::string>{"remove ", "remove Lights.XML", "remove a", "remove a",
+                                      "remove dangling", "remove data", "remove fifo"}));
   std::vector<std::string> all = read_lines(calls());
   EXPECT_EQ(all.front(), "producer_new kel_install");
   EXPECT_EQ(all.back(), "producer_free");
@@ -128,10 +128,12 @@ TEST_F(RemoveTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
   std::sort(result.log.begin(), result.log.end(),
             [](const LogLine &l, const LogLine &r) { return l.message < r.message; });
   EXPECT_EQ(result.log, (std::vector<LogLine>{
-                            {kWarning, "Could not remove declaration: scripted failure to remove "
-                                       "\"one\"\n"},
-                            {kWarning, "Could not remove declaration: scripted failure to remove "
-                                       "\"two\"\n"},
+                            {kWarning,
+                             "Could not remove declaration: scripted failure to remove "
+                             "\"one\"\n"},
+                            {kWarning,
+                             "Could not remove declaration: scripted failure to remove "
+                             "\"two\"\n"},
                         }));
 }
 

@@ -80,8 +80,7 @@ TEST(Robustness, KilledRunsLeaveOnlyWholeDeclarations) {
       ASSERT_EQ(text, reference.at(name)) << "trial " << trial << ": " << name;
     }
     for (const std::string &entry : producer_entries(registry)) {
-      ASSERT_TRUE(registry_is_declaration_file(entry.c_str()) ||
-                  entry.rfind(".tmp-", 0) == 0)
+      ASSERT_TRUE(registry_is_declaration_file(entry.c_str()) || entry.rfind(".tmp-", 0) == 0)
           << entry;
     }
   }
@@ -117,7 +116,8 @@ TEST(Robustness, ConcurrentRunsLeaveEachDeclarationWholeFromOneRun) {
   const std::string registry = dir / "registry";
   const char *apps[] = {"shared-v1", "shared-v2", "shared-v1", "shared-v2", "b", "c", "d", "b"};
   std::vector<int> pids;
-  for (const char *app : apps) pids.push_back(start_tool({"-d", dir / app, "-n", app, "-a"}, registry));
+  for (const char *app : apps)
+    pids.push_back(start_tool({"-d", dir / app, "-n", app, "-a"}, registry));
   for (int pid : pids) EXPECT_EQ(wait_tool(pid), 0);
 
   Registry result = registry_contents(registry);

@@ -53,10 +53,8 @@ gchar *value_to_text(gconstpointer value, ValueType type) {
       gchar buffer[G_ASCII_DTOSTR_BUF_SIZE];
       return g_strdup(g_ascii_dtostr(buffer, sizeof buffer, *static_cast<const double *>(value)));
     }
-    case VALUE_TYPE_STRING:
-      return g_strdup(static_cast<const gchar *>(value));
-    case VALUE_TYPE_NONE:
-      break;
+    case VALUE_TYPE_STRING: return g_strdup(static_cast<const gchar *>(value));
+    case VALUE_TYPE_NONE: break;
   }
   return nullptr;
 }

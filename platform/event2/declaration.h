@@ -18,8 +18,8 @@ struct DeclarationKey {
 
 struct _EventDeclaration {
   gint flags;
-  GPtrArray *keys;      // DeclarationKey *, owned
-  GHashTable *by_name;  // key name -> DeclarationKey *, borrowed from keys
+  GPtrArray *keys;           // DeclarationKey *, owned
+  GHashTable *by_name;       // key name -> DeclarationKey *, borrowed from keys
   DeclarationKey *last;      // the key of the latest operation: callers work key by key
   gboolean has_unnamed_key;  // a key operation was given no name
 };

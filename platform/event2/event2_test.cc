@@ -1,8 +1,8 @@
 // The stand-in event registry, driven in-process through its C interface.
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -105,16 +105,26 @@ TEST_F(Event2Test, StoresEveryFieldOfEveryKey) {
     const char *group, *field, *value;
   };
   const Expected expected[] = {
-      {"Key 1", "Name", "level"},          {"Key 1", "Type", "integer"},
-      {"Key 1", "Value", "-42"},           {"Key 1", "KeyNiceName", "Level"},
-      {"Key 1", "ValueNiceName", "Percent"}, {"Key 1", "NameSpace", "urn:lights"},
-      {"Key 2", "Name", "on"},             {"Key 2", "Type", "boolean"},
-      {"Key 2", "Value", "1"},             {"Key 2", "KeyNiceName", "<absent>"},
-      {"Key 2", "ValueNiceName", "Switched on"}, {"Key 2", "NameSpace", "<absent>"},
-      {"Key 3", "Type", "double"},         {"Key 3", "Value", "2.5"},
-      {"Key 4", "Type", "string"},         {"Key 4", "Value", "a;b=c\nd"},
-      {"Key 5", "Name", "typed"},          {"Key 5", "Type", "double"},
-      {"Key 5", "Value", "<absent>"},      {"Key 6", "Type", "none"},
+      {"Key 1", "Name", "level"},
+      {"Key 1", "Type", "integer"},
+      {"Key 1", "Value", "-42"},
+      {"Key 1", "KeyNiceName", "Level"},
+      {"Key 1", "ValueNiceName", "Percent"},
+      {"Key 1", "NameSpace", "urn:lights"},
+      {"Key 2", "Name", "on"},
+      {"Key 2", "Type", "boolean"},
+      {"Key 2", "Value", "1"},
+      {"Key 2", "KeyNiceName", "<absent>"},
+      {"Key 2", "ValueNiceName", "Switched on"},
+      {"Key 2", "NameSpace", "<absent>"},
+      {"Key 3", "Type", "double"},
+      {"Key 3", "Value", "2.5"},
+      {"Key 4", "Type", "string"},
+      {"Key 4", "Value", "a;b=c\nd"},
+      {"Key 5", "Name", "typed"},
+      {"Key 5", "Type", "double"},
+      {"Key 5", "Value", "<absent>"},
+      {"Key 6", "Type", "none"},
   };
   for (const Expected &e : expected) {
     EXPECT_EQ(field("lights", e.group, e.field), e.value) << e.group << " " << e.field;
@@ -132,8 +142,16 @@ TEST_F(Event2Test, StoresEveryFieldOfEveryKey) {
 
 TEST_F(Event2Test, TextFieldsComeBackUnchanged) {
   const std::vector<std::string> texts = {
-      " padded ", "\ttab\tinside\t", "back\\slash", "semi;colon", "line\nbreak\r",
-      "  ", "= [Key 2]", "#not a comment", "K\xc3\xbc" "che",
+      " padded ",
+      "\ttab\tinside\t",
+      "back\\slash",
+      "semi;colon",
+      "line\nbreak\r",
+      "  ",
+      "= [Key 2]",
+      "#not a comment",
+      "K\xc3\xbc"
+      "che",
   };
   g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -198,8 +216,22 @@ TEST_F(Event2Test, EveryNameKeepsAFileOfItsOwn) {
   const std::string long_a(255, 'a');
   const std::string long_b = std::string(254, 'a') + "b";
   const std::vector<std::string> names = {
-      ".", "..", "...xml", "a%2F", "a/", "a/../../escape", "line\nbreak", "tab\there",
-      "\xff\xfe invalid", ("K\xc3\xbc" "che"), "%", "~", long_a, long_b, std::string(300, '/'),
+      ".",
+      "..",
+      "...xml",
+      "a%2F",
+      "a/",
+      "a/../../escape",
+      "line\nbreak",
+      "tab\there",
+      "\xff\xfe invalid",
+      ("K\xc3\xbc"
+       "che"),
+      "%",
+      "~",
+      long_a,
+      long_b,
+      std::string(300, '/'),
   };
   for (const std::string &name : names) {
     g_autofree gchar *shown = g_strescape(name.c_str(), nullptr);
@@ -274,8 +306,8 @@ TEST_F(Event2Test, AnswersComeInRequestOrder) {
 }
 
 TEST(RegistryName, ShortNamesRoundTrip) {
-  const std::vector<std::string> names = {"", ".", "..", "a%2F", "a/b", "line\nbreak",
-                                          "\xff", "plain_name-1", "~"};
+  const std::vector<std::string> names = {
+      "", ".", "..", "a%2F", "a/b", "line\nbreak", "\xff", "plain_name-1", "~"};
   for (const std::string &name : names) {
     g_autofree gchar *stem = registry_encode_name(name.c_str());
     EXPECT_EQ(strchr(stem, '/'), nullptr);
@@ -303,9 +335,10 @@ namespace {
 int ended_pid() {
   gchar *argv[] = {const_cast<gchar *>("true"), nullptr};
   GPid pid = 0;
-  EXPECT_TRUE(g_spawn_async(nullptr, argv, nullptr,
-                            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                            nullptr, nullptr, &pid, nullptr));
+  EXPECT_TRUE(
+      g_spawn_async(nullptr, argv, nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                    nullptr, nullptr, &pid, nullptr));
   int status = 0;
   waitpid(pid, &status, 0);
   return pid;

@@ -174,8 +174,7 @@ void refuse(Builder *builder) {
 // Any entity declaration is refused: internal ones are what expansion attacks
 // are made of, external ones would read outside the file.
 void on_entity_declaration(void *data, const XML_Char *, int, const XML_Char *, int,
-                           const XML_Char *, const XML_Char *, const XML_Char *,
-                           const XML_Char *) {
+                           const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {
   refuse(static_cast<Builder *>(data));
 }
 
@@ -247,9 +246,9 @@ XmlNode *xmlnode_load_file(const gchar *path) {
   XML_SetParamEntityParsing(builder.parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
   // One call over the whole file: expat re-scans a token that spans feeds.
-  bool parsed = XML_Parse(builder.parser, contents, static_cast<int>(length), XML_TRUE) ==
-                    XML_STATUS_OK &&
-                !builder.refused;
+  bool parsed =
+      XML_Parse(builder.parser, contents, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK &&
+      !builder.refused;
   XML_ParserFree(builder.parser);
   // Open elements are all linked into the tree, which owns them.
   g_ptr_array_unref(builder.open);

@@ -13,11 +13,11 @@ typedef struct {
 
 typedef struct _XmlNode XmlNode;
 struct _XmlNode {
-  gchar *name;        /* local name of the element */
-  gchar *body;        /* its text, or NULL */
-  GList *attributes;  /* XmlAttribute *, document order */
-  GList *children;    /* XmlNode *, child elements only, document order */
-  gchar *qualifier;   /* the element's namespace URI, or NULL */
+  gchar *name;       /* local name of the element */
+  gchar *body;       /* its text, or NULL */
+  GList *attributes; /* XmlAttribute *, document order */
+  GList *children;   /* XmlNode *, child elements only, document order */
+  gchar *qualifier;  /* the element's namespace URI, or NULL */
 };
 
 XmlNode *xmlnode_load_file(const gchar *path); /* NULL when not well-formed XML */

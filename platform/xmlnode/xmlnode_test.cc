@@ -65,8 +65,8 @@ TEST_F(XmlNodeTest, NamesAreLocalAndQualifiersAreNamespaceUris) {
 }
 
 TEST_F(XmlNodeTest, AttributesKeepOrderAndWrittenNames) {
-  g_autoptr(XmlNode) root = load(
-      "<Key xmlns='urn:default' xmlns:p='urn:p' b='2' a='1' xml:lang='de' p:x='&amp;&#65;'/>");
+  g_autoptr(XmlNode) root =
+      load("<Key xmlns='urn:default' xmlns:p='urn:p' b='2' a='1' xml:lang='de' p:x='&amp;&#65;'/>");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(attribute_names(root),
             (std::vector<std::string>{"b=2", "a=1", "xml:lang=de", "p:x=&A"}));
@@ -83,7 +83,10 @@ TEST_F(XmlNodeTest, BodyIsOwnTextTrimmed) {
       {"<a><![CDATA[ <raw> ]]>tail</a>", "<raw> tail"},
       {"<a>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;</a>", "<>&'\"AB"},
       {"<a>  in<!-- comment -->side  </a>", "inside"},
-      {"<a>K\xc3\xbc" "che</a>", "K\xc3\xbc" "che"},
+      {"<a>K\xc3\xbc"
+       "che</a>",
+       "K\xc3\xbc"
+       "che"},
   };
   for (const auto &c : cases) {
     g_autoptr(XmlNode) root = load(c.document);
@@ -112,11 +115,12 @@ TEST_F(XmlNodeTest, RefusesWhatIsNotWellFormed) {
       "<a>",
       "<a></b>",
       "<a/><b/>",
-      "<p:a/>",                              // unbound prefix
-      "<a x='1' x='2'/>",                    // duplicate attribute
+      "<p:a/>",            // unbound prefix
+      "<a x='1' x='2'/>",  // duplicate attribute
       "<a>&undefined;</a>",
       "<?xml version='1.0'?>\n<a>\xff\xfe</a>",  // not UTF-8
-      ("\x7f" "ELF\x01\x02\x00\x00binary"),
+      ("\x7f"
+       "ELF\x01\x02\x00\x00binary"),
   };
   for (const char *document : documents) {
     EXPECT_EQ(load(document), nullptr) << document;
@@ -166,8 +170,7 @@ TEST_F(XmlNodeTest, ReadsOtherEncodings) {
   ASSERT_NE(wide, nullptr);
   EXPECT_STREQ(wide->body, "K\xc3\xbc");
 
-  g_autoptr(XmlNode) latin =
-      load("<?xml version='1.0' encoding='ISO-8859-1'?><a>K\xfc</a>");
+  g_autoptr(XmlNode) latin = load("<?xml version='1.0' encoding='ISO-8859-1'?><a>K\xfc</a>");
   ASSERT_NE(latin, nullptr);
   EXPECT_STREQ(latin->body, "K\xc3\xbc");
 

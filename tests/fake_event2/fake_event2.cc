@@ -111,8 +111,8 @@ void event_producer_free(EventProducer *producer) {
 }
 
 gboolean event_producer_add_declaration(EventProducer *producer, const gchar *name,
-                                        const EventDeclaration * /*declaration*/,
-                                        RequestDone done, gpointer user_data) {
+                                        const EventDeclaration * /*declaration*/, RequestDone done,
+                                        gpointer user_data) {
   record(g_strdup_printf("add %s", shown(name)));
   answer_later(producer, "add", name, done, user_data);
   return TRUE;
@@ -153,16 +153,16 @@ gboolean event_declaration_add_key_value(EventDeclaration * /*declaration*/, con
       break;
     case VALUE_TYPE_DOUBLE: {
       gchar text[G_ASCII_DTOSTR_BUF_SIZE];
-      record(g_strdup_printf("add_key_value %s %d %s", shown(key), type,
-                             g_ascii_dtostr(text, sizeof text, *static_cast<const double *>(value))));
+      record(
+          g_strdup_printf("add_key_value %s %d %s", shown(key), type,
+                          g_ascii_dtostr(text, sizeof text, *static_cast<const double *>(value))));
       break;
     }
     case VALUE_TYPE_STRING:
-      record(g_strdup_printf("add_key_value %s %d %s", shown(key), type, static_cast<const gchar *>(value)));
+      record(g_strdup_printf("add_key_value %s %d %s", shown(key), type,
+                             static_cast<const gchar *>(value)));
       break;
-    case VALUE_TYPE_NONE:
-      record(g_strdup_printf("add_key_value %s %d", shown(key), type));
-      break;
+    case VALUE_TYPE_NONE: record(g_strdup_printf("add_key_value %s %d", shown(key), type)); break;
   }
   return key != nullptr;
 }
@@ -170,7 +170,8 @@ gboolean event_declaration_add_key_value(EventDeclaration * /*declaration*/, con
 gboolean event_declaration_set_nice_names(EventDeclaration * /*declaration*/, const gchar *key,
                                           const gchar *key_nice_name,
                                           const gchar *value_nice_name) {
-  record(g_strdup_printf("set_nice_names %s %s %s", shown(key), shown(key_nice_name), shown(value_nice_name)));
+  record(g_strdup_printf("set_nice_names %s %s %s", shown(key), shown(key_nice_name),
+                         shown(value_nice_name)));
   return key != nullptr;
 }
 

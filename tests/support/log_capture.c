@@ -23,8 +23,8 @@ static void append(const char *line, size_t length) {
   close(fd);
 }
 
-__attribute__((format(printf, 2, 0)))
-static void record_message(int priority, const char *format, va_list args) {
+__attribute__((format(printf, 2, 0))) static void record_message(int priority, const char *format,
+                                                                 va_list args) {
   char *message = NULL;
   if (vasprintf(&message, format, args) < 0) return;
   size_t length = strlen(message);
@@ -50,8 +50,8 @@ static void record_message(int priority, const char *format, va_list args) {
 
 void openlog(const char *ident, int option, int facility) {
   char *line = NULL;
-  int n = asprintf(&line, "openlog\t%s\t%d\t%d\n", ident != NULL ? ident : "(null)", option,
-                   facility);
+  int n =
+      asprintf(&line, "openlog\t%s\t%d\t%d\n", ident != NULL ? ident : "(null)", option, facility);
   if (n > 0) append(line, (size_t)n);
   free(line);
 }

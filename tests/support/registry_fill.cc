@@ -22,8 +22,7 @@ void register_names(const std::string &root, const std::vector<std::string> &nam
   event_declaration_add_key_value(declaration, "state", "registered", VALUE_TYPE_STRING);
   int answered = 0;
   for (const std::string &name : names) {
-    event_producer_add_declaration(producer, name.c_str(), declaration, expect_success,
-                                   &answered);
+    event_producer_add_declaration(producer, name.c_str(), declaration, expect_success, &answered);
   }
   while (answered < static_cast<int>(names.size())) g_main_context_iteration(nullptr, TRUE);
   if (saved != nullptr) {

@@ -13,7 +13,6 @@
 #error "TOOL_PATH must name the tool binary"
 #endif
 
-
 namespace {
 
 // The tool's command line, behind the wrapper named by $TOOL_WRAPPER (such as
@@ -51,11 +50,11 @@ int start_tool(const std::vector<std::string> &args, const std::string &registry
   gchar **env = g_environ_setenv(g_get_environ(), "EVENT2_REGISTRY_DIR", registry.c_str(), TRUE);
   GPid pid = 0;
   GError *error = nullptr;
-  gboolean spawned = g_spawn_async(
-      nullptr, argv_c.data(), env,
-      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                               G_SPAWN_STDOUT_TO_DEV_NULL),
-      nullptr, nullptr, &pid, &error);
+  gboolean spawned =
+      g_spawn_async(nullptr, argv_c.data(), env,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                             G_SPAWN_STDOUT_TO_DEV_NULL),
+                    nullptr, nullptr, &pid, &error);
   g_strfreev(env);
   EXPECT_TRUE(spawned) << (error != nullptr ? error->message : "");
   g_clear_error(&error);
@@ -80,8 +79,9 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
     env = g_environ_setenv(env, name, value.c_str(), TRUE);
   };
   set("LOG_CAPTURE_FILE", capture);
-  set("LD_PRELOAD", options.preload.empty() ? std::string(LOG_CAPTURE_LIBRARY)
-                                            : std::string(LOG_CAPTURE_LIBRARY) + ":" + options.preload);
+  set("LD_PRELOAD", options.preload.empty()
+                        ? std::string(LOG_CAPTURE_LIBRARY)
+                        : std::string(LOG_CAPTURE_LIBRARY) + ":" + options.preload);
   env = g_environ_unsetenv(env, "EVENT2_REGISTRY_DIR");
   if (!options.registry.empty()) set("EVENT2_REGISTRY_DIR", options.registry);
   if (options.library == EventLibrary::kFake) {
@@ -97,8 +97,8 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   gint wait_status = 0;
   GError *error = nullptr;
   gint64 start = g_get_monotonic_time();
-  gboolean spawned = g_spawn_sync(nullptr, argv_c.data(), env, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                                  &out, &err, &wait_status, &error);
+  gboolean spawned = g_spawn_sync(nullptr, argv_c.data(), env, G_SPAWN_SEARCH_PATH, nullptr,
+                                  nullptr, &out, &err, &wait_status, &error);
   result.seconds = static_cast<double>(g_get_monotonic_time() - start) / 1e6;
   g_strfreev(env);
   EXPECT_TRUE(spawned) << (error != nullptr ? error->message : "");

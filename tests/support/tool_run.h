@@ -8,7 +8,6 @@
 
 #include "log_lines.h"
 
-
 struct ToolResult {
   int status = -1;  // exit status, or -1 when the tool did not exit normally
   std::string out;
@@ -25,10 +24,10 @@ enum class EventLibrary {
 
 struct ToolOptions {
   EventLibrary library = EventLibrary::kStandIn;
-  std::string registry;     // EVENT2_REGISTRY_DIR for the stand-in
-  std::string fake_answer;  // FAKE_EVENT2_ANSWER for the fake
-  std::string fake_calls;   // FAKE_EVENT2_CALLS for the fake
-  std::string preload;      // a further library to preload
+  std::string registry;                    // EVENT2_REGISTRY_DIR for the stand-in
+  std::string fake_answer;                 // FAKE_EVENT2_ANSWER for the fake
+  std::string fake_calls;                  // FAKE_EVENT2_CALLS for the fake
+  std::string preload;                     // a further library to preload
   std::map<std::string, std::string> env;  // anything else
 };
 
