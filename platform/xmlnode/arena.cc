@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr gsize kBlockSize = 64 * 1024;
+constexpr gsize kBlockSize = gsize{64} * 1024;
 constexpr gsize kAlign = alignof(std::max_align_t);
 
 gsize aligned(gsize size) {
