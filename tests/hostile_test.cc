@@ -114,9 +114,7 @@ TEST_F(HostileTest, UnloadableFilesFailCleanly) {
 }
 
 TEST_F(HostileTest, OtherEncodingsAndHarmlessDoctypesAreRead) {
-  const std::string key =
-      "<Declaration><Item><Key>K\xc3\xbc"
-      "che</Key></Item></Declaration>";
+  const std::string key = "<Declaration><Item><Key>K\u00fcche</Key></Item></Declaration>";
   const struct {
     const char *name;
     std::string contents;
@@ -136,10 +134,7 @@ TEST_F(HostileTest, OtherEncodingsAndHarmlessDoctypesAreRead) {
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.log.empty());
   for (const auto &c : cases) {
-    EXPECT_EQ(declaration_field(registry(), c.name, "Key 1", "Name"),
-              "K\xc3\xbc"
-              "che")
-        << c.name;
+    EXPECT_EQ(declaration_field(registry(), c.name, "Key 1", "Name"), "K\u00fcche") << c.name;
   }
   expect_secret_kept();
 }
@@ -205,10 +200,7 @@ TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
       {"%25.xml", "%25"},
       {"new\nline.xml", "new\nline"},
       {"\xff\xfe.xml", "\xff\xfe"},
-      {"K\xc3\xbc"
-       "che",
-       "K\xc3\xbc"
-       "che"},
+      {"K\u00fcche", "K\u00fcche"},
       {long_entry, long_entry},
       {long_xml, std::string(251, 'm')},
   };

@@ -142,16 +142,8 @@ TEST_F(Event2Test, StoresEveryFieldOfEveryKey) {
 
 TEST_F(Event2Test, TextFieldsComeBackUnchanged) {
   const std::vector<std::string> texts = {
-      " padded ",
-      "\ttab\tinside\t",
-      "back\\slash",
-      "semi;colon",
-      "line\nbreak\r",
-      "  ",
-      "= [Key 2]",
-      "#not a comment",
-      "K\xc3\xbc"
-      "che",
+      " padded ", "\ttab\tinside\t", "back\\slash",    "semi;colon", "line\nbreak\r",
+      "  ",       "= [Key 2]",       "#not a comment", "K\u00fcche",
   };
   g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -216,22 +208,11 @@ TEST_F(Event2Test, EveryNameKeepsAFileOfItsOwn) {
   const std::string long_a(255, 'a');
   const std::string long_b = std::string(254, 'a') + "b";
   const std::vector<std::string> names = {
-      ".",
-      "..",
-      "...xml",
-      "a%2F",
-      "a/",
-      "a/../../escape",
-      "line\nbreak",
-      "tab\there",
-      "\xff\xfe invalid",
-      ("K\xc3\xbc"
-       "che"),
-      "%",
-      "~",
-      long_a,
-      long_b,
-      std::string(300, '/'),
+      ".",           "..",        "...xml",
+      "a%2F",        "a/",        "a/../../escape",
+      "line\nbreak", "tab\there", "\xff\xfe invalid",
+      "K\u00fcche",  "%",         "~",
+      long_a,        long_b,      std::string(300, '/'),
   };
   for (const std::string &name : names) {
     g_autofree gchar *shown = g_strescape(name.c_str(), nullptr);

@@ -234,7 +234,9 @@ XmlNode *xmlnode_load_file(const gchar *path) {
   Builder builder;
   builder.parser = XML_ParserCreateNS(nullptr, kSeparator);
   if (builder.parser == nullptr) return nullptr;
-  builder.document = new (g_malloc0(sizeof(Document))) Document();
+  // Freed by xmlnode_free, which runs the destructor and g_free.
+  void *memory = g_malloc0(sizeof(Document));
+  builder.document = new (memory) Document();
   builder.open = g_ptr_array_new();
   builder.texts = g_ptr_array_new_with_free_func(free_text);
   XML_SetReturnNSTriplet(builder.parser, XML_TRUE);

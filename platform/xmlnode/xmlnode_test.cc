@@ -83,10 +83,7 @@ TEST_F(XmlNodeTest, BodyIsOwnTextTrimmed) {
       {"<a><![CDATA[ <raw> ]]>tail</a>", "<raw> tail"},
       {"<a>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;</a>", "<>&'\"AB"},
       {"<a>  in<!-- comment -->side  </a>", "inside"},
-      {"<a>K\xc3\xbc"
-       "che</a>",
-       "K\xc3\xbc"
-       "che"},
+      {"<a>K\u00fcche</a>", "K\u00fcche"},
   };
   for (const auto &c : cases) {
     g_autoptr(XmlNode) root = load(c.document);
