@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
@@ -16,23 +17,13 @@ namespace {
 
 const std::string kFixtures = FIXTURES_DIR;
 
-class AddTest : public ::testing::Test {
+class AddTest : public AppFixture {
  protected:
-  AddTest() { make_dir(app()); }
-
-  std::string app() const { return dir_ / "app"; }
-  std::string registry() const { return dir_ / "registry"; }
-  std::string calls() const { return dir_ / "calls"; }
-
   void copy_fixture(const std::string &fixture, const std::string &name) {
     write_file(app() + "/" + name, read_file(kFixtures + "/" + fixture));
   }
 
-  ToolResult add(ToolOptions options = {}) {
-    if (options.registry.empty()) options.registry = registry();
-    if (options.library == EventLibrary::kFake) options.fake_calls = calls();
-    return run_tool({"-d", app(), "-n", "Doors", "-a"}, options);
-  }
+  ToolResult add(ToolOptions options = {}) const { return run_mode("-a", options); }
 
   std::vector<std::string> add_requests() const {
     std::vector<std::string> found;
@@ -49,8 +40,6 @@ class AddTest : public ::testing::Test {
     while (const gchar *name = g_dir_read_name(dir)) names.push_back(name);
     return names;
   }
-
-  TempDir dir_;
 };
 
 TEST_F(AddTest, RegistersEveryValidFileWithItsFullContent) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
@@ -35,25 +36,13 @@ std::string utf16le(const std::string &ascii_with_marker) {
   return out;
 }
 
-class HostileTest : public ::testing::Test {
+class HostileTest : public AppFixture {
  protected:
-  HostileTest() {
-    make_dir(app());
-    write_file(secret(), "SECRET-CONTENT");
-  }
+  HostileTest() { write_file(secret(), "SECRET-CONTENT"); }
 
-  std::string app() const { return dir_ / "app"; }
-  std::string registry() const { return dir_ / "registry"; }
   std::string secret() const { return dir_ / "secret.txt"; }
-
-  ToolResult add(ToolOptions options = {}) {
-    options.registry = registry();
-    return run_tool({"-d", app(), "-n", "Hostile", "-a"}, options);
-  }
-
-  ToolResult remove() {
-    return run_tool({"-d", app(), "-n", "Hostile", "-r"}, {.registry = registry()});
-  }
+  ToolResult add(ToolOptions options = {}) const { return run_mode("-a", options); }
+  ToolResult remove() const { return run_mode("-r"); }
 
   // Nothing in the registry holds the secret file's text.
   void expect_secret_kept() {
@@ -61,8 +50,6 @@ class HostileTest : public ::testing::Test {
       EXPECT_EQ(text.find("SECRET"), std::string::npos) << name;
     }
   }
-
-  TempDir dir_;
 };
 
 TEST_F(HostileTest, UnloadableFilesFailCleanly) {

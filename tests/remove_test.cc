@@ -7,25 +7,16 @@
 
 #include <algorithm>
 
+#include "tests/support/app_fixture.h"
 #include "tests/support/registry_fill.h"
 #include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-class RemoveTest : public ::testing::Test {
+class RemoveTest : public AppFixture {
  protected:
-  RemoveTest() { make_dir(app()); }
-
-  std::string app() const { return dir_ / "app"; }
-  std::string registry() const { return dir_ / "registry"; }
-  std::string calls() const { return dir_ / "calls"; }
-
-  ToolResult remove(ToolOptions options = {}) {
-    if (options.registry.empty()) options.registry = registry();
-    if (options.library == EventLibrary::kFake) options.fake_calls = calls();
-    return run_tool({"-d", app(), "-n", "Lights", "-r"}, options);
-  }
+  ToolResult remove(ToolOptions options = {}) const { return run_mode("-r", options); }
 
   // The fake's requests, sorted, since listing order is the file system's.
   std::vector<std::string> requests() const {
@@ -37,8 +28,6 @@ class RemoveTest : public ::testing::Test {
     std::sort(found.begin(), found.end());
     return found;
   }
-
-  TempDir dir_;
 };
 
 TEST_F(RemoveTest, WithdrawsOneDeclarationPerEntry) {
