@@ -53,7 +53,7 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The parts of a name as expat reports it: "uri SEP local [SEP prefix]".
+// A name as expat reports it, "uri SEP local [SEP prefix]", split up.
 struct Name {
   const gchar *uri = nullptr;
   gsize uri_length = 0;
