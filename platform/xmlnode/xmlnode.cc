@@ -200,9 +200,11 @@ gchar *read_regular_file(const gchar *path, gsize *length) {
   // Read straight into the buffer; a file that grows meanwhile is read whole.
   GString *contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
   for (;;) {
-    if (contents->allocated_len - contents->len < 65536) {
-      g_string_set_size(contents, contents->len + 65536);
-      g_string_set_size(contents, contents->len - 65536);
+    if (contents->allocated_len - contents->len < 4096) {
+      // More than fstat said: grow the buffer, keep the length.
+      const gsize read_so_far = contents->len;
+      g_string_set_size(contents, read_so_far + 65536);
+      g_string_truncate(contents, read_so_far);
     }
     gsize room = contents->allocated_len - contents->len - 1;
     ssize_t n = read(fd, contents->str + contents->len, room);
