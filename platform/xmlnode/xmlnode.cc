@@ -200,7 +200,7 @@ gchar *read_regular_file(const gchar *path, gsize *length) {
   // Read straight into the buffer; a file that grows meanwhile is read whole.
   GString *contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
   for (;;) {
-    if (contents->allocated_len - contents->len < 4096) {
+    if (contents->allocated_len - contents->len < 2) {
       // More than fstat said: grow the buffer, keep the length.
       const gsize read_so_far = contents->len;
       g_string_set_size(contents, read_so_far + 65536);
