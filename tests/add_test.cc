@@ -23,7 +23,7 @@ class AddTest : public AppFixture {
     write_file(app() + "/" + name, read_file(kFixtures + "/" + fixture));
   }
 
-  ToolResult add(ToolOptions options = {}) const { return run_mode("-a", options); }
+  ToolResult add(const ToolOptions &options = {}) const { return run_mode("-a", options); }
 
   std::vector<std::string> add_requests() const {
     std::vector<std::string> found;

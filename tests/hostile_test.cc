@@ -41,7 +41,7 @@ class HostileTest : public AppFixture {
   HostileTest() { write_file(secret(), "SECRET-CONTENT"); }
 
   std::string secret() const { return dir_ / "secret.txt"; }
-  ToolResult add(ToolOptions options = {}) const { return run_mode("-a", options); }
+  ToolResult add(const ToolOptions &options = {}) const { return run_mode("-a", options); }
   ToolResult remove() const { return run_mode("-r"); }
 
   // Nothing in the registry holds the secret file's text.

@@ -16,7 +16,7 @@ namespace {
 
 class RemoveTest : public AppFixture {
  protected:
-  ToolResult remove(ToolOptions options = {}) const { return run_mode("-r", options); }
+  ToolResult remove(const ToolOptions &options = {}) const { return run_mode("-r", options); }
 
   // The fake's requests, sorted, since listing order is the file system's.
   std::vector<std::string> requests() const {
