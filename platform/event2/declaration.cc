@@ -1,6 +1,7 @@
 #include "declaration.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -67,7 +68,7 @@ void replace(gchar **field, const gchar *value) {
 // Writes |value| escaped so that GLib's key file reader gives it back
 // unchanged: line breaks, tabs and backslashes always, spaces at either end
 // (the reader trims them otherwise), and in lists the separator.
-void append_escaped(GString *out, const gchar *value, bool in_list) {
+void append_escaped(std::string *out, const gchar *value, bool in_list) {
   const gchar *end = value + strlen(value);
   const gchar *first = value;
   while (*first == ' ') ++first;
@@ -75,45 +76,45 @@ void append_escaped(GString *out, const gchar *value, bool in_list) {
   while (last > first && last[-1] == ' ') --last;
   for (const gchar *p = value; p < end; ++p) {
     if (p < first || p >= last) {
-      g_string_append(out, "\\s");  // only spaces stand outside [first, last)
+      out->append("\\s");  // only spaces stand outside [first, last)
       continue;
     }
     // Copy the run of characters that need no escape in one go.
     gsize plain = strcspn(p, in_list ? "\\\n\t\r;" : "\\\n\t\r");
     if (p + plain > last) plain = static_cast<gsize>(last - p);
-    g_string_append_len(out, p, static_cast<gssize>(plain));
+    out->append(p, plain);
     p += plain;
     if (p >= last) {
       --p;
       continue;
     }
     switch (*p) {
-      case '\\': g_string_append(out, "\\\\"); break;
-      case '\n': g_string_append(out, "\\n"); break;
-      case '\t': g_string_append(out, "\\t"); break;
-      case '\r': g_string_append(out, "\\r"); break;
-      case ';': g_string_append(out, "\\;"); break;
+      case '\\': out->append("\\\\"); break;
+      case '\n': out->append("\\n"); break;
+      case '\t': out->append("\\t"); break;
+      case '\r': out->append("\\r"); break;
+      case ';': out->append("\\;"); break;
       default: break;
     }
   }
 }
 
-void append_field(GString *out, const gchar *field, const gchar *value) {
+void append_field(std::string *out, const gchar *field, const gchar *value) {
   if (value == nullptr) return;
-  g_string_append(out, field);
-  g_string_append_c(out, '=');
+  out->append(field);
+  out->push_back('=');
   append_escaped(out, value, false);
-  g_string_append_c(out, '\n');
+  out->push_back('\n');
 }
 
-void append_tags(GString *out, const GPtrArray *tags) {
+void append_tags(std::string *out, const GPtrArray *tags) {
   if (tags == nullptr || tags->len == 0) return;
-  g_string_append(out, "Tags=");
+  out->append("Tags=");
   for (guint i = 0; i < tags->len; ++i) {
     append_escaped(out, static_cast<const gchar *>(g_ptr_array_index(tags, i)), true);
-    g_string_append_c(out, ';');
+    out->push_back(';');
   }
-  g_string_append_c(out, '\n');
+  out->push_back('\n');
 }
 
 }  // namespace
@@ -129,12 +130,14 @@ const gchar *value_type_name(ValueType type) {
   return "unknown";
 }
 
-gchar *declaration_to_text(const EventDeclaration *declaration, const gchar *name,
-                           const gchar *producer_name, gsize *length) {
+std::string declaration_to_text(const EventDeclaration *declaration, const gchar *name,
+                                const gchar *producer_name) {
   // GLib's key file format, written in one pass: a key file object would cost
   // a hash table and a list cell per field for a file that is written once.
-  GString *out = g_string_sized_new(256 + declaration->keys->len * 128);
-  g_string_append(out, "[Declaration]\n");
+  std::string text;
+  text.reserve(256 + static_cast<gsize>(declaration->keys->len) * 256);
+  std::string *out = &text;
+  out->append("[Declaration]\n");
   if (g_utf8_validate(name, -1, nullptr)) {
     append_field(out, "Name", name);
   } else {
@@ -143,11 +146,17 @@ gchar *declaration_to_text(const EventDeclaration *declaration, const gchar *nam
     append_field(out, "EscapedName", escaped);
   }
   append_field(out, "Producer", producer_name);
-  g_string_append_printf(out, "Flags=%d\nKeys=%u\n", declaration->flags, declaration->keys->len);
+  out->append("Flags=");
+  out->append(std::to_string(declaration->flags));
+  out->append("\nKeys=");
+  out->append(std::to_string(declaration->keys->len));
+  out->push_back('\n');
 
   for (guint i = 0; i < declaration->keys->len; ++i) {
     auto *key = static_cast<const DeclarationKey *>(g_ptr_array_index(declaration->keys, i));
-    g_string_append_printf(out, "\n[Key %u]\n", i + 1);
+    out->append("\n[Key ");
+    out->append(std::to_string(i + 1));
+    out->append("]\n");
     append_field(out, "Name", key->name);
     append_field(out, "Type", value_type_name(key->type));
     append_field(out, "Value", key->value);
@@ -156,8 +165,7 @@ gchar *declaration_to_text(const EventDeclaration *declaration, const gchar *nam
     append_field(out, "NameSpace", key->name_space);
     append_tags(out, key->tags);
   }
-  *length = out->len;
-  return g_string_free(out, FALSE);
+  return text;
 }
 
 extern "C" {

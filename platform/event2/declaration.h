@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <string>
+
 #include "event/event_producer.h"
 
 struct DeclarationKey {
@@ -26,8 +28,8 @@ struct _EventDeclaration {
 
 // Serialises |declaration|, registered as |name| by |producer_name|, in GLib's
 // key file format.
-gchar *declaration_to_text(const EventDeclaration *declaration, const gchar *name,
-                           const gchar *producer_name, gsize *length);
+std::string declaration_to_text(const EventDeclaration *declaration, const gchar *name,
+                                const gchar *producer_name);
 
 // Readable name of a value type, as written in the registry.
 const gchar *value_type_name(ValueType type);

@@ -88,11 +88,10 @@ GError *store(EventProducer *producer, const gchar *name, const EventDeclaration
     return g_error_new(EVENT2_ERROR, EVENT2_ERROR_INVALID,
                        "cannot add declaration \"%s\": a key was given without a name", shown);
   }
-  gsize length = 0;
-  g_autofree gchar *text = declaration_to_text(declaration, name, producer->name, &length);
+  const std::string text = declaration_to_text(declaration, name, producer->name);
   g_autofree gchar *file_name = registry_declaration_file_name(name);
   g_autoptr(GError) error = nullptr;
-  if (!registry_store(producer->dir, file_name, text, length, &error)) {
+  if (!registry_store(producer->dir, file_name, text.data(), text.size(), &error)) {
     return g_error_new(EVENT2_ERROR, EVENT2_ERROR_STORAGE, "cannot store declaration \"%s\": %s",
                        shown, error->message);
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,7 +29,6 @@ Arena::~Arena() {
     g_free(blocks_);
     blocks_ = next;
   }
-  g_slist_free_full(adopted_, g_free);
 }
 
 void *Arena::alloc(gsize size) {
@@ -65,6 +65,6 @@ gchar *Arena::strdup(const gchar *text) {
   return strndup(text, strlen(text));
 }
 
-void Arena::adopt(gpointer block) {
-  adopted_ = g_slist_prepend(adopted_, block);
+gchar *Arena::keep(std::string &&text) {
+  return kept_.emplace_back(std::move(text)).data();
 }

@@ -4,6 +4,9 @@
 
 #include <glib.h>
 
+#include <deque>
+#include <string>
+
 class Arena {
  public:
   Arena() = default;
@@ -15,11 +18,12 @@ class Arena {
   void *alloc(gsize size);
   gchar *strndup(const gchar *text, gsize length);
   gchar *strdup(const gchar *text);
-  // Takes a g_malloc'd block, released with the arena.
-  void adopt(gpointer block);
+  // Keeps |text| with the arena and returns its characters: a large string is
+  // kept whole instead of copied.
+  gchar *keep(std::string &&text);
 
  private:
   struct Block;
   Block *blocks_ = nullptr;
-  GSList *adopted_ = nullptr;
+  std::deque<std::string> kept_;  // never moves its elements
 };

@@ -21,6 +21,9 @@
 #include <expat.h>
 
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "arena.h"
 
@@ -41,13 +44,13 @@ struct Builder {
   XML_Parser parser;
   Document *document = nullptr;
   bool has_root = false;
-  GPtrArray *open = nullptr;   // XmlNode *, the elements not yet ended, innermost last
-  GPtrArray *texts = nullptr;  // GString *, the character data of open[i]; kept for reuse
-  bool refused = false;        // the document used a construct we do not accept
+  GPtrArray *open = nullptr;       // XmlNode *, the elements not yet ended, innermost last
+  std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
+  bool refused = false;            // the document used a construct we do not accept
 };
 
 // Bodies this long keep their buffer instead of being copied.
-constexpr gsize kAdoptBody = 4096;
+constexpr gsize kKeepBody = 4096;
 
 bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -130,8 +133,8 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
     parent->children = prepend(arena, parent->children, node);
   }
   g_ptr_array_add(builder->open, node);
-  if (builder->texts->len <= depth) g_ptr_array_add(builder->texts, g_string_new(nullptr));
-  g_string_truncate(static_cast<GString *>(g_ptr_array_index(builder->texts, depth)), 0);
+  if (builder->texts.size() <= depth) builder->texts.emplace_back();
+  builder->texts[depth].clear();
 }
 
 void on_end(void *data, const XML_Char * /*name*/) {
@@ -140,30 +143,28 @@ void on_end(void *data, const XML_Char * /*name*/) {
   auto *node = static_cast<XmlNode *>(g_ptr_array_steal_index_fast(builder->open, depth));
   node->children = g_list_reverse(node->children);
 
-  GString *text = static_cast<GString *>(g_ptr_array_index(builder->texts, depth));
+  std::string &text = builder->texts[depth];
   gsize start = 0;
-  gsize end = text->len;
-  while (start < end && is_xml_space(text->str[start])) ++start;
-  while (end > start && is_xml_space(text->str[end - 1])) --end;
+  gsize end = text.size();
+  while (start < end && is_xml_space(text[start])) ++start;
+  while (end > start && is_xml_space(text[end - 1])) --end;
   if (start == end) return;
-  if (end - start < kAdoptBody) {
-    node->body = builder->document->arena.strndup(text->str + start, end - start);
+  if (end - start < kKeepBody) {
+    node->body = builder->document->arena.strndup(text.data() + start, end - start);
     return;
   }
   // A large body keeps its buffer: it is never copied.
-  g_string_truncate(text, end);
-  g_string_erase(text, 0, static_cast<gssize>(start));
-  node->body = g_string_free(text, FALSE);
-  builder->document->arena.adopt(node->body);
-  g_ptr_array_index(builder->texts, depth) = g_string_new(nullptr);
+  text.erase(end);
+  text.erase(0, start);
+  node->body = builder->document->arena.keep(std::move(text));
+  text = std::string();
 }
 
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
   const guint open = builder->open->len;
   if (open == 0) return;
-  g_string_append_len(static_cast<GString *>(g_ptr_array_index(builder->texts, open - 1)), text,
-                      length);
+  builder->texts[open - 1].append(text, static_cast<gsize>(length));
 }
 
 void refuse(Builder *builder) {
@@ -181,10 +182,6 @@ void on_entity_declaration(void *data, const XML_Char *, int, const XML_Char *, 
 // A reference the parser could not resolve (possible once a DTD is named).
 void on_skipped_entity(void *data, const XML_Char *, int) {
   refuse(static_cast<Builder *>(data));
-}
-
-void free_text(gpointer text) {
-  g_string_free(static_cast<GString *>(text), TRUE);
 }
 
 // Reads a regular file whole. Opening never blocks (a FIFO is refused, not
@@ -240,7 +237,6 @@ XmlNode *xmlnode_load_file(const gchar *path) {
   void *memory = g_malloc0(sizeof(Document));
   builder.document = new (memory) Document();
   builder.open = g_ptr_array_new();
-  builder.texts = g_ptr_array_new_with_free_func(free_text);
   XML_SetReturnNSTriplet(builder.parser, XML_TRUE);
   XML_SetUserData(builder.parser, &builder);
   XML_SetElementHandler(builder.parser, on_start, on_end);
@@ -256,7 +252,6 @@ XmlNode *xmlnode_load_file(const gchar *path) {
   XML_ParserFree(builder.parser);
   // Open elements are all linked into the tree, which owns them.
   g_ptr_array_unref(builder.open);
-  g_ptr_array_unref(builder.texts);
   if (!parsed || !builder.has_root) {
     xmlnode_free(&builder.document->root);
     return nullptr;
