@@ -57,8 +57,7 @@ gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *c
   // never taken for a declaration, even when a killed run leaves it behind.
   // It names the writing process, so that leftovers can be told from the
   // files of runs still going.
-  static const int pid = getpid();
-  g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, pid);
+  g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, getpid());
   g_autofree gchar *temp_path = g_build_filename(dir, temp_name, nullptr);
   int fd = g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0 && errno == ENOENT) {

@@ -32,6 +32,10 @@ Arena::~Arena() {
 }
 
 void *Arena::alloc(gsize size) {
+  return memset(raw(size), 0, size);
+}
+
+void *Arena::raw(gsize size) {
   size = aligned(size == 0 ? 1 : size);
   if (blocks_ == nullptr || blocks_->size - blocks_->used < size) {
     // Large requests get a block of their own, so that the open block keeps
@@ -48,16 +52,17 @@ void *Arena::alloc(gsize size) {
       blocks_ = block;
     }
     block->used = size;
-    return memset(block->data(), 0, size);
+    return block->data();
   }
   void *p = blocks_->data() + blocks_->used;
   blocks_->used += size;
-  return memset(p, 0, size);
+  return p;
 }
 
 gchar *Arena::strndup(const gchar *text, gsize length) {
-  auto *copy = static_cast<gchar *>(alloc(length + 1));
+  auto *copy = static_cast<gchar *>(raw(length + 1));
   memcpy(copy, text, length);
+  copy[length] = '\0';
   return copy;
 }
 

@@ -24,6 +24,8 @@ class Arena {
 
  private:
   struct Block;
+  // |size| bytes aligned for any object, not cleared: strings fill them.
+  void *raw(gsize size);
   Block *blocks_ = nullptr;
   std::deque<std::string> kept_;  // never moves its elements
 };
