@@ -51,10 +51,17 @@ Registry registered_alone(const TempDir &dir, const std::string &app, const std:
   return registry_contents(registry);
 }
 
+// Under emulation every run and every check of the registry is many times
+// slower: the build gives the emulated test fewer files.
+#ifndef KILL_TEST_FILES
+#define KILL_TEST_FILES 2000
+#endif
+
 TEST(Robustness, KilledRunsLeaveOnlyWholeDeclarations) {
   TempDir dir;
   const std::string app = dir / "app";
-  make_application(app, "decl", 2000, 1);
+  const int files = KILL_TEST_FILES;
+  make_application(app, "decl", files, 1);
   const std::string registry = dir / "registry";
 
   // The uninterrupted run: what every declaration must look like, and how
@@ -63,7 +70,7 @@ TEST(Robustness, KilledRunsLeaveOnlyWholeDeclarations) {
   ASSERT_EQ(wait_tool(start_tool({"-d", app, "-n", "Big", "-a"}, dir / "reference")), 0);
   const gint64 full_run_us = g_get_monotonic_time() - start;
   const Registry reference = registry_files(dir / "reference");
-  ASSERT_EQ(reference.size(), 2000u);
+  ASSERT_EQ(reference.size(), static_cast<size_t>(files));
 
   // A fixed seed: a failing trial can be run again as it was.
   std::mt19937 random(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
