@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "registry_name.h"
-#include "tests/support/registry_view.h"
+#include "registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -51,8 +50,8 @@ Registry registered_alone(const TempDir &dir, const std::string &app, const std:
   return registry_contents(registry);
 }
 
-// Under emulation every run and every check of the registry is many times
-// slower: the build gives the emulated test fewer files.
+// The number of files comes from the build (EDH_KILL_TEST_FILES): fewer in
+// cross builds, whose tests run under emulation, many times slower.
 #ifndef KILL_TEST_FILES
 #define KILL_TEST_FILES 2000
 #endif
