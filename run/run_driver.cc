@@ -6,6 +6,7 @@
 #include <syslog.h>
 
 #include "event/event_autoptr.h"
+#include "log/log_line.h"
 #include "run/add_pass.h"
 #include "run/remove_pass.h"
 #include "run/run_context.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr char kLogIdent[] = "Event declaration handler";
 constexpr char kProducerName[] = "kel_install";
+constexpr char kProgramName[] = "event-declaration-handler";
 
 // A source attached to the default context for the length of a run; it is
 // detached when the run ends, whether it fired or not.
@@ -55,10 +57,16 @@ class OptionStrings {
   RunContext *context_;
 };
 
-// Reads the command line into |context|. Returns false, with the message
-// printed, on any fault.
-bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
-                        gboolean *remove) {
+enum class CommandLine {
+  kRun,    // accepted: run the pass
+  kShown,  // the version was asked for and printed
+  kFault,  // a fault, its message printed
+};
+
+// Reads the command line into |context|.
+CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
+                               gboolean *remove) {
+  gboolean version = FALSE;
   const GOptionEntry entries[] = {
       {"app_directory", 'd', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_STRING, &context->app_directory,
        "The directory of the application, -d <app_directory>", nullptr},
@@ -66,6 +74,8 @@ bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *
        "The name of the application, -n <app_name>", nullptr},
       {"add", 'a', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, add, "add, -a <>", nullptr},
       {"remove", 'r', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, remove, "remove, -r <>", nullptr},
+      // Hidden, so that the help reads as it always has.
+      {"version", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &version, nullptr, nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
   {
@@ -74,22 +84,27 @@ bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *
     g_autoptr(GError) error = nullptr;
     if (!g_option_context_parse(options, argc, argv, &error)) {
       (void)printf("%s\n", error->message);
-      return false;
+      return CommandLine::kFault;
     }
+  }
+  // Asking for the version is no fault, whatever else is missing.
+  if (version) {
+    (void)printf("%s %s\n", kProgramName, EDH_PROJECT_VERSION);
+    return CommandLine::kShown;
   }
   if (context->app_directory == nullptr) {
     print_fault("-d <app_directory> is mandatory\n");
-    return false;
+    return CommandLine::kFault;
   }
   if (context->app_name == nullptr) {
     print_fault("-n <app_name> is mandatory\n");
-    return false;
+    return CommandLine::kFault;
   }
   if (*add == *remove) {
     print_fault("-a and -r are not correctly set\n");
-    return false;
+    return CommandLine::kFault;
   }
-  return true;
+  return CommandLine::kRun;
 }
 
 }  // namespace
@@ -105,9 +120,9 @@ void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error)
   context->pending -= 1;
   if (error != nullptr) {
     if (context->mode != 0) {
-      syslog(LOG_WARNING, "Could not add declaration: %s\n", error->message);
+      log_line(LogKind::kAddRefused, "Could not add declaration: %s\n", error->message);
     } else {
-      syslog(LOG_WARNING, "Could not remove declaration: %s\n", error->message);
+      log_line(LogKind::kRemoveRefused, "Could not remove declaration: %s\n", error->message);
     }
   }
   quit_if_idle(context);
@@ -130,9 +145,14 @@ int run_driver(int argc, char **argv) {
 
   gboolean add = FALSE;
   gboolean remove = FALSE;
-  if (!parse_command_line(&argc, &argv, &context, &add, &remove)) return 1;
+  switch (parse_command_line(&argc, &argv, &context, &add, &remove)) {
+    case CommandLine::kRun: break;
+    case CommandLine::kShown: return 0;
+    case CommandLine::kFault: return 1;
+  }
 
   context.mode = add;
+  LogApplicationScope log_application(context.app_name, context.app_directory);
   g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
   context.loop = loop;
   {

@@ -1,6 +1,7 @@
 // System log lines captured by the preloaded or linked log capture library.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,17 @@ struct LogLine {
 
 inline constexpr int kWarning = 4;  // LOG_WARNING
 
+// One entry the tool sent with the journal's native protocol.
+struct JournalEntry {
+  int result = 0;                  // what the send returned to the tool
+  std::vector<std::string> names;  // the field names, in the order sent
+  std::map<std::string, std::string> fields;
+};
+
 struct CapturedLog {
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> lines;
+  std::vector<JournalEntry> journal;
 };
 
 // Reads a capture file written by the log capture library.
@@ -30,6 +39,7 @@ class LogCapture {
   LogCapture &operator=(const LogCapture &) = delete;
 
   std::vector<LogLine> lines() const;
+  std::vector<JournalEntry> journal() const;
 
  private:
   std::string dir_;
