@@ -120,7 +120,9 @@ LogFileScope::~LogFileScope() {
   file_path = previous_;
 }
 
-void log_line(LogKind kind, const char *format, ...) {
+// C varargs, not a parameter pack: the compiler checks every caller's format
+// against its arguments, and syslog gets them as they came.
+void log_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
   va_list args;
   va_start(args, format);
 #ifdef EDH_HAVE_JOURNAL

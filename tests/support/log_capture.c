@@ -38,7 +38,7 @@ static size_t escape(char *line, size_t n, const char *text, size_t length) {
     char c = text[i];
     if (c == '\\' || c == '\n' || c == '\t') {
       line[n++] = '\\';
-      line[n++] = c == '\n' ? 'n' : c == '\t' ? 't' : '\\';
+      line[n++] = (char)(c == '\n' ? 'n' : c == '\t' ? 't' : '\\');
     } else {
       line[n++] = c;
     }
