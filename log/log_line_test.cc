@@ -21,21 +21,23 @@ std::vector<std::string> with(std::vector<std::string> names,
   return names;
 }
 
-// The capture's journal, in the mode a test asks for, for the test's length.
 class LogLineTest : public ::testing::Test {
  protected:
   ~LogLineTest() override { g_unsetenv("LOG_CAPTURE_JOURNAL"); }
 
-  void journal(const char *mode) {
-    if (!log_journal_built()) GTEST_SKIP() << "built without libsystemd";
-    g_setenv("LOG_CAPTURE_JOURNAL", mode, TRUE);
-  }
-
   LogCapture log_;
 };
 
-TEST_F(LogLineTest, JournalTakesTheLineWithItsFields) {
-  journal("accept");
+// With a journal that takes every entry.
+class JournalLineTest : public LogLineTest {
+ protected:
+  void SetUp() override {
+    if (!log_journal_built()) GTEST_SKIP() << "built without libsystemd";
+    g_setenv("LOG_CAPTURE_JOURNAL", "accept", TRUE);
+  }
+};
+
+TEST_F(JournalLineTest, JournalTakesTheLineWithItsFields) {
   LogApplicationScope application("Lights", "/usr/share/lights/events");
   LogFileScope file("/usr/share/lights/events/door.xml");
   log_line(LogKind::kUnexpectedElement, "Unexpected element: %s", "Unit");
@@ -54,8 +56,7 @@ TEST_F(LogLineTest, JournalTakesTheLineWithItsFields) {
   EXPECT_TRUE(log_.lines().empty()) << "a line the journal took must not reach syslog too";
 }
 
-TEST_F(LogLineTest, FieldsFollowTheScopes) {
-  journal("accept");
+TEST_F(JournalLineTest, FieldsFollowTheScopes) {
   log_line(LogKind::kUnknownValueType, "Unrecognized value type encountered");
   {
     LogApplicationScope application("App", "/apps/a");
@@ -83,8 +84,7 @@ TEST_F(LogLineTest, FieldsFollowTheScopes) {
 
 // The journal's entry is a line of its own: one line feed that ends a
 // message stays out; any other stays in.
-TEST_F(LogLineTest, OneTrailingLineFeedStaysOutOfTheJournal) {
-  journal("accept");
+TEST_F(JournalLineTest, OneTrailingLineFeedStaysOutOfTheJournal) {
   const struct {
     const char *text, *message;
   } cases[] = {
@@ -104,8 +104,7 @@ TEST_F(LogLineTest, OneTrailingLineFeedStaysOutOfTheJournal) {
 }
 
 // Names, directories and paths are bytes of any kind, and never formats.
-TEST_F(LogLineTest, ValuesAreBytesNeverFormats) {
-  journal("accept");
+TEST_F(JournalLineTest, ValuesAreBytesNeverFormats) {
   const std::string name = "Lights %s%n\n\t\\=\xff\xfe end";
   const std::string directory = "/apps/%x\nnext";
   const std::string file = directory + "/=%d\xc3.xml";
@@ -152,8 +151,7 @@ TEST_F(LogLineTest, WithoutJournalTheLineGoesToSyslogAsItIs) {
   }
 }
 
-TEST_F(LogLineTest, EveryKindSendsAnIdOfItsOwn) {
-  journal("accept");
+TEST_F(JournalLineTest, EveryKindSendsAnIdOfItsOwn) {
   std::set<std::string> ids;
   for (int k = 0; k < kLogKindCount; ++k) {
     auto kind = static_cast<LogKind>(k);
