@@ -3,6 +3,7 @@
 #include "log/log_line.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <set>
 #include <string>
@@ -138,8 +139,8 @@ TEST_F(LogLineTest, WithoutJournalTheLineGoesToSyslogAsItIs) {
              "NiceName", "%n");
     EXPECT_EQ(log.lines(),
               (std::vector<LogLine>{
-                  {kWarning, "File bad.xml is not a valid declaration xml\n"},
-                  {kWarning, "Expected attribute \"NameSpace\" or \"NiceName\", found %n"}}))
+                  {LOG_WARNING, "File bad.xml is not a valid declaration xml\n"},
+                  {LOG_WARNING, "Expected attribute \"NameSpace\" or \"NiceName\", found %n"}}))
         << mode;
     std::vector<JournalEntry> tried = log.journal();
     if (std::string(mode) == "none") {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "log/log_line.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/files.h"
 
 namespace {
 

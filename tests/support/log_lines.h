@@ -11,8 +11,6 @@ struct LogLine {
   bool operator==(const LogLine &) const = default;
 };
 
-inline constexpr int kWarning = 4;  // LOG_WARNING
-
 // One entry the tool sent with the journal's native protocol.
 struct JournalEntry {
   int result = 0;                  // what the send returned to the tool
