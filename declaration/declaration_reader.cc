@@ -31,8 +31,8 @@ bool read_key(const XmlNode *element, DeclarationItem *item) {
     } else if (strcmp(attribute->name, "NiceName") == 0) {
       replace(&item->key_nice_name, attribute->value);
     } else {
-      log_line(LogKind::kKeyAttribute, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
-             attribute->name);
+      log_line(LogKind::kKeyAttribute, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
+               "NiceName", attribute->name);
       return false;
     }
   }
@@ -51,7 +51,8 @@ bool read_value(const XmlNode *element, ValueType type, DeclarationItem *item) {
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
   if (strcmp(first->name, "NiceName") != 0) {
-    log_line(LogKind::kValueAttribute, "Expected attribute \"%s\", found %s", "NiceName", first->name);
+    log_line(LogKind::kValueAttribute, "Expected attribute \"%s\", found %s", "NiceName",
+             first->name);
     return false;
   }
   replace(&item->value_nice_name, first->value);
