@@ -140,3 +140,12 @@ void log_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp
   vsyslog(LOG_WARNING, format, args);
   va_end(args);
 }
+
+void log_text(LogKind kind, const gchar *text) {
+#ifdef EDH_HAVE_JOURNAL
+  if (send_to_journal(kind, text)) return;
+#else
+  (void)kind;
+#endif
+  syslog(LOG_WARNING, "%s", text);
+}

@@ -63,3 +63,7 @@ class LogFileScope {
 // goes to syslog(3) with |format| and the arguments as they are. |format| is
 // always a constant of the caller's.
 void log_line(LogKind kind, const char *format, ...) G_GNUC_PRINTF(2, 3);
+
+// The same for a line already formatted: |text| is data, sent as it is, and
+// to syslog(3) as "%s".
+void log_text(LogKind kind, const gchar *text);

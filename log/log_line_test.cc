@@ -152,6 +152,25 @@ TEST_F(LogLineTest, WithoutJournalTheLineGoesToSyslogAsItIs) {
   }
 }
 
+// A line formatted beforehand is data on both paths.
+TEST_F(LogLineTest, FormattedTextIsSentAsItIs) {
+  const char *text = "Unexpected element: %s%n\n";
+  log_text(LogKind::kUnexpectedElement, text);
+  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{LOG_WARNING, text}}));
+  if (!log_journal_built()) return;
+  g_setenv("LOG_CAPTURE_JOURNAL", "accept", TRUE);
+  {
+    LogFileScope file("/apps/a/b.xml");
+    log_text(LogKind::kUnexpectedElement, text);
+  }
+  ASSERT_EQ(log_.journal().size(), 1u);
+  JournalEntry entry = log_.journal()[0];
+  EXPECT_EQ(entry.fields["MESSAGE"], "Unexpected element: %s%n");
+  EXPECT_EQ(entry.fields["MESSAGE_ID"], log_message_id(LogKind::kUnexpectedElement));
+  EXPECT_EQ(entry.fields["EDH_FILE"], "/apps/a/b.xml");
+  EXPECT_EQ(log_.lines().size(), 1u) << "the journal took the second";
+}
+
 TEST_F(JournalLineTest, EveryKindSendsAnIdOfItsOwn) {
   std::set<std::string> ids;
   for (int k = 0; k < kLogKindCount; ++k) {
