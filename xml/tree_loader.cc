@@ -54,6 +54,7 @@ struct Builder {
   XML_Parser parser = nullptr;
   Document *document = nullptr;
   bool record_positions = false;
+  bool byte_order_mark = false;  // the text starts with one
   bool has_root = false;
   GPtrArray *open = nullptr;       // XmlNode *, the elements not yet ended, innermost last
   std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
@@ -68,10 +69,20 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// expat counts lines from 1 and columns from 0.
-XmlPosition current_position(XML_Parser parser) {
-  return {static_cast<guint32>(XML_GetCurrentLineNumber(parser)),
-          static_cast<guint32>(XML_GetCurrentColumnNumber(parser)) + 1};
+// expat counts lines from 1 and columns from 0, and a byte order mark as a
+// column of the first line, which no editor shows.
+XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
+  XmlPosition position{static_cast<guint32>(XML_GetCurrentLineNumber(parser)),
+                       static_cast<guint32>(XML_GetCurrentColumnNumber(parser)) + 1};
+  if (byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
+  return position;
+}
+
+bool starts_with_byte_order_mark(const gchar *contents, gsize length) {
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
+  return length >= 2 &&
+         ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
 }
 
 // A name as expat reports it, "uri SEP local [SEP prefix]", split up.
@@ -144,7 +155,8 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   auto *builder = static_cast<Builder *>(data);
   Arena &arena = builder->document->arena;
   PlacedNode *placed = new_node(builder);
-  if (builder->record_positions) placed->position = current_position(builder->parser);
+  if (builder->record_positions)
+    placed->position = current_position(builder->parser, builder->byte_order_mark);
   XmlNode *node = &placed->node;
   Name parts = split_name(name);
   node->name = arena.strndup(parts.local, parts.local_length);
@@ -195,7 +207,7 @@ void on_text(void *data, const XML_Char *text, int length) {
 void refuse(Builder *builder, const char *reason) {
   if (builder->refusal != nullptr) return;
   builder->refusal = reason;
-  builder->refused_at = current_position(builder->parser);
+  builder->refused_at = current_position(builder->parser, builder->byte_order_mark);
   XML_StopParser(builder->parser, XML_FALSE);
 }
 
@@ -303,11 +315,13 @@ bool parse(Builder *builder, const gchar *contents, gsize length, XmlLoadError *
   }
   if (!parsed) {
     if (error != nullptr) {
-      set_error(error, XML_ErrorString(XML_GetErrorCode(parser)), current_position(parser));
+      set_error(error, XML_ErrorString(XML_GetErrorCode(parser)),
+                current_position(parser, builder->byte_order_mark));
     }
     return false;
   }
-  if (!builder->has_root) set_error(error, "no element found", current_position(parser));
+  if (!builder->has_root)
+    set_error(error, "no element found", current_position(parser, builder->byte_order_mark));
   return builder->has_root;
 }
 
@@ -321,6 +335,7 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
 
   Builder builder;
   builder.record_positions = positions == XmlPositions::kRecord;
+  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
   builder.parser = XML_ParserCreateNS(nullptr, kSeparator);
   if (builder.parser == nullptr) {
     set_error(error, "out of memory");
