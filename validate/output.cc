@@ -41,7 +41,7 @@ std::string json_string(const std::string &text) {
   const gchar *end = text.data() + text.size();
   while (p < end) {
     const gchar *valid_end = nullptr;
-    g_utf8_validate_len(p, static_cast<gsize>(end - p), &valid_end);
+    g_utf8_validate(p, end - p, &valid_end);
     for (; p < valid_end; ++p) append_escaped_char(&out, *p);
     if (p < end) {
       out += "\\uFFFD";

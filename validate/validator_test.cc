@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/tool_run.h"
+#include "tests/support/files.h"
 #include "validate/validator_run.h"
 
 namespace {

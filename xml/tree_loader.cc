@@ -50,13 +50,15 @@ struct Document {
 };
 static_assert(offsetof(Document, root) == 0);
 
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(XML_ParserStruct, XML_ParserFree)
+
 struct Builder {
-  XML_Parser parser = nullptr;
+  XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
   Document *document = nullptr;
   bool record_positions = false;
   bool byte_order_mark = false;  // the text starts with one
   bool has_root = false;
-  GPtrArray *open = nullptr;       // XmlNode *, the elements not yet ended, innermost last
+  std::vector<XmlNode *> open;     // the elements not yet ended, innermost last
   std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
   const char *refusal = nullptr;   // why a construct we do not accept was refused
   XmlPosition refused_at;
@@ -163,21 +165,22 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   if (parts.uri != nullptr) node->qualifier = arena.strndup(parts.uri, parts.uri_length);
   add_attributes(arena, node, attributes);
 
-  const guint depth = builder->open->len;
+  const gsize depth = builder->open.size();
   if (depth > 0) {
     // Children are prepended and put in order when their parent ends.
-    auto *parent = static_cast<XmlNode *>(g_ptr_array_index(builder->open, depth - 1));
+    XmlNode *parent = builder->open.back();
     parent->children = prepend(arena, parent->children, node);
   }
-  g_ptr_array_add(builder->open, node);
+  builder->open.push_back(node);
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
 }
 
 void on_end(void *data, const XML_Char * /*name*/) {
   auto *builder = static_cast<Builder *>(data);
-  const guint depth = builder->open->len - 1;
-  auto *node = static_cast<XmlNode *>(g_ptr_array_steal_index_fast(builder->open, depth));
+  const gsize depth = builder->open.size() - 1;
+  XmlNode *node = builder->open.back();
+  builder->open.pop_back();
   node->children = g_list_reverse(node->children);
 
   std::string &text = builder->texts[depth];
@@ -199,7 +202,7 @@ void on_end(void *data, const XML_Char * /*name*/) {
 
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  const guint open = builder->open->len;
+  const gsize open = builder->open.size();
   if (open == 0) return;
   builder->texts[open - 1].append(text, static_cast<gsize>(length));
 }
@@ -266,7 +269,7 @@ gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) 
     return nullptr;
   }
   // Read straight into the buffer; a file that grows meanwhile is read whole.
-  GString *contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
+  g_autoptr(GString) contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
   for (;;) {
     if (contents->allocated_len - contents->len < 2) {
       // More than fstat said: grow the buffer, keep the length.
@@ -279,12 +282,10 @@ gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       set_error(error, g_strerror(errno));
-      g_string_free(contents, TRUE);
       return nullptr;
     }
     if (contents->len + static_cast<gsize>(n) >= INT_MAX) {
       set_error(error, "file too large");
-      g_string_free(contents, TRUE);
       return nullptr;
     }
     if (n == 0) break;
@@ -292,7 +293,39 @@ gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) 
     contents->str[contents->len] = '\0';
   }
   *length = contents->len;
-  return g_string_free(contents, FALSE);
+  return g_string_free(static_cast<GString *>(g_steal_pointer(&contents)), FALSE);
+}
+
+// Whether a UTF-16 document holds a surrogate without its partner: no
+// character at all, so the document is not well-formed. The check is our own,
+// so that the refusal does not depend on how a given version of the XML
+// parser decodes such a unit. The encoding is told from the first two bytes
+// as the parser tells it: a byte-order mark, or a zero byte where an ASCII
+// character of the prolog stands.
+bool has_unpaired_surrogate(const gchar *contents, gsize length) {
+  if (length < 2) return false;
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  bool big_endian = false;
+  gsize start = 0;
+  if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    big_endian = true;
+    start = 2;
+  } else if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    start = 2;
+  } else if (bytes[0] == 0) {
+    big_endian = true;
+  } else if (bytes[1] != 0) {
+    return false;  // not UTF-16
+  }
+  bool expect_low = false;
+  for (gsize i = start; i + 1 < length; i += 2) {
+    const guint unit = big_endian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (expect_low != low) return true;
+    expect_low = high;
+  }
+  return expect_low;
 }
 
 // Parses |contents| into |builder|'s document; false, with |error| set, when
@@ -333,22 +366,25 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   g_autofree gchar *contents = read_regular_file(path, &length, error);
   if (contents == nullptr) return nullptr;
 
-  Builder builder;
-  builder.record_positions = positions == XmlPositions::kRecord;
-  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
-  builder.parser = XML_ParserCreateNS(nullptr, kSeparator);
-  if (builder.parser == nullptr) {
+  if (has_unpaired_surrogate(contents, length)) {
+    set_error(error, "UTF-16 surrogate without its partner");
+    return nullptr;
+  }
+
+  g_autoptr(XML_ParserStruct) parser = XML_ParserCreateNS(nullptr, kSeparator);
+  if (parser == nullptr) {
     set_error(error, "out of memory");
     return nullptr;
   }
+  Builder builder;
+  builder.parser = parser;
+  builder.record_positions = positions == XmlPositions::kRecord;
+  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
   // Freed by xml_tree_free, which runs the destructor and g_free.
   void *memory = g_malloc0(sizeof(Document));
   builder.document = new (memory) Document();
-  builder.open = g_ptr_array_new();
+  // Elements still open when it stops are linked into the tree, which owns them.
   const bool parsed = parse(&builder, contents, length, error);
-  XML_ParserFree(builder.parser);
-  // Open elements are all linked into the tree, which owns them.
-  g_ptr_array_unref(builder.open);
   if (!parsed) {
     xml_tree_free(&builder.document->root.node);
     return nullptr;

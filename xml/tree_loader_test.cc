@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/tool_run.h"
+#include "tests/support/files.h"
 
 namespace {
 

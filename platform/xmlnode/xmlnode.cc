@@ -1,6 +1,6 @@
 // The XML node library: the project's tree loader behind the fixed C
 // interface, without positions.
-#include "xmlnode.h"
+#include <xmlnode/xmlnode.h>
 
 #include "xml/tree_loader.h"
 
