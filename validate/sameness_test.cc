@@ -34,7 +34,9 @@ void add_folder(const std::string &kind, const std::string &folder, std::vector<
   while (const gchar *name = g_dir_read_name(dir)) names.emplace_back(name);
   std::sort(names.begin(), names.end());
   for (const std::string &name : names) {
-    const std::string path = folder + "/" + name;
+    std::string path = folder;
+    path += "/";
+    path += name;
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) out->push_back({kind, read_file(path)});
   }
 }

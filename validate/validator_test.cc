@@ -152,7 +152,7 @@ std::vector<std::string> fixture_paths() {
     }
   }
   std::sort(files.begin(), files.end());
-  for (std::string &file : files) file = kFixtures + "/" + file;
+  for (std::string &file : files) file.insert(0, kFixtures + "/");
   return files;
 }
 
