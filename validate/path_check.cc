@@ -4,7 +4,6 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -20,15 +19,6 @@ constexpr XmlPosition kFileStart{1, 1};
 std::string join(const std::string &directory, const char *entry) {
   if (!directory.empty() && directory.back() == '/') return directory + entry;
   return directory + "/" + entry;
-}
-
-void sort_by_position(FileDiagnostics *file) {
-  std::stable_sort(file->diagnostics.begin(), file->diagnostics.end(),
-                   [](const Diagnostic &a, const Diagnostic &b) {
-                     if (a.position.line != b.position.line)
-                       return a.position.line < b.position.line;
-                     return a.position.column < b.position.column;
-                   });
 }
 
 void warn(FileDiagnostics *file, Code code, std::string message) {

@@ -2,7 +2,7 @@
 // example, the fuzz corpus and 400 mutations of valid files, the
 // real tool in add mode (against the fake event library) rejects a file
 // exactly when the validator reports an error for it, and the first error's
-// message is the reader's specific log line (or, for a file that does not
+// message is the reader's own log line (or, for a file that does not
 // load, load-failed where add mode says "Failed to load file").
 #include <glib.h>
 #include <gtest/gtest.h>
