@@ -79,7 +79,7 @@ int parse(int *argc, char ***argv, Options *options) {
       {"version", 0, 0, G_OPTION_ARG_NONE, &options->version, "Print the version", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
-  g_autoptr(GOptionContext) context = g_option_context_new("PATH…");
+  g_autoptr(GOptionContext) context = g_option_context_new("PATH...");
   g_option_context_set_summary(context, "Checks event declaration files and directories.");
   const std::string description = help_description();
   g_option_context_set_description(context, description.c_str());
