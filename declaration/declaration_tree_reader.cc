@@ -30,18 +30,20 @@ bool is_unqualified(const XmlNode *node, const char *name) {
   return named(node, name) && node->qualifier == nullptr;
 }
 
-void replace(gchar **field, const gchar *value) {
-  g_free(*field);
-  *field = g_strdup(value);
+// Sets a field of |item|; a walk that only checks has no item to fill.
+void replace(DeclarationItem *item, gchar *DeclarationItem::*field, const gchar *value) {
+  if (item == nullptr) return;
+  g_free(item->*field);
+  item->*field = g_strdup(value);
 }
 
 bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   for (GList *a = element->attributes; a != nullptr; a = a->next) {
     auto *attribute = static_cast<const XmlAttribute *>(a->data);
     if (strcmp(attribute->name, "NameSpace") == 0) {
-      replace(&item->name_space, attribute->value);
+      replace(item, &DeclarationItem::name_space, attribute->value);
     } else if (strcmp(attribute->name, "NiceName") == 0) {
-      replace(&item->key_nice_name, attribute->value);
+      replace(item, &DeclarationItem::key_nice_name, attribute->value);
     } else {
       report(walk, DeclarationProblemKind::kKeyAttribute, element,
              g_strdup_printf("Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
@@ -54,13 +56,13 @@ bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
            g_strdup_printf("\"key\" element has no body"));
     return false;
   }
-  replace(&item->key, element->body);
+  replace(item, &DeclarationItem::key, element->body);
   return true;
 }
 
 bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationItem *item) {
-  item->value_type = type;
-  replace(&item->value_text, element->body);
+  if (item != nullptr) item->value_type = type;
+  replace(item, &DeclarationItem::value_text, element->body);
   if (element->attributes == nullptr) return true;
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
@@ -69,7 +71,7 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
            g_strdup_printf("Expected attribute \"%s\", found %s", "NiceName", first->name));
     return false;
   }
-  replace(&item->value_nice_name, first->value);
+  replace(item, &DeclarationItem::value_nice_name, first->value);
   return true;
 }
 
@@ -86,7 +88,7 @@ bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
            g_strdup_printf("\"tag\" element has no body"));
     return false;
   }
-  item->tags = g_list_prepend(item->tags, g_strdup(element->body));
+  if (item != nullptr) item->tags = g_list_prepend(item->tags, g_strdup(element->body));
   return true;
 }
 
@@ -110,22 +112,26 @@ bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   return false;
 }
 
-// Reads one Item element into a new item, or reports and returns NULL.
-DeclarationItem *read_item(Walk *walk, const XmlNode *node) {
+// Checks one Item element and, when |items| is given, prepends its item to
+// it. Returns false when it reported a problem.
+bool read_item(Walk *walk, const XmlNode *node, GList **items) {
   if (!is_unqualified(node, "Item")) {
     report(walk, DeclarationProblemKind::kWrongChild, node,
            g_strdup_printf("Expected %s, found %s", "Item", node->name));
-    return nullptr;
+    return false;
   }
-  DeclarationItem *item = declaration_item_new();
+  DeclarationItem *item = items != nullptr ? declaration_item_new() : nullptr;
   for (GList *child = node->children; child != nullptr; child = child->next) {
     if (!read_element(walk, static_cast<const XmlNode *>(child->data), item)) {
       declaration_item_free(item);
-      return nullptr;
+      return false;
     }
   }
-  item->tags = g_list_reverse(item->tags);
-  return item;
+  if (item != nullptr) {
+    item->tags = g_list_reverse(item->tags);
+    *items = g_list_prepend(*items, item);
+  }
+  return true;
 }
 
 }  // namespace
@@ -139,10 +145,12 @@ gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler ha
            g_strdup_printf("Expected %s, found %s", "Declaration", root->name));
     return FALSE;
   }
+  // Items are kept only while no problem has been found: after one, the walk
+  // only checks.
   GList *reversed = nullptr;
   for (GList *child = root->children; child != nullptr && !walk.stopped; child = child->next) {
-    DeclarationItem *item = read_item(&walk, static_cast<const XmlNode *>(child->data));
-    if (item != nullptr) reversed = g_list_prepend(reversed, item);
+    const bool keep = items != nullptr && !walk.failed;
+    read_item(&walk, static_cast<const XmlNode *>(child->data), keep ? &reversed : nullptr);
   }
   if (walk.failed || items == nullptr) {
     declaration_items_free(reversed);

@@ -81,12 +81,39 @@ void check_value_text(Walk *walk, const XmlNode *value) {
   if (finding) warn(walk, value, finding->code, std::move(finding->message));
 }
 
+// The tags of one Item so far. Most Items have a few, looked up in a row; a
+// table takes over for the rare Item with many.
+class TagSet {
+ public:
+  // The earlier Tag with the same text as |tag|, or NULL; remembers |tag|.
+  const XmlNode *add(const XmlNode *tag) {
+    const std::string_view text = tag->body;
+    if (table_.empty()) {
+      for (const XmlNode *earlier : few_) {
+        if (text == earlier->body) return earlier;
+      }
+      if (few_.size() < kFew) {
+        few_.push_back(tag);
+        return nullptr;
+      }
+      for (const XmlNode *earlier : few_) table_.emplace(earlier->body, earlier);
+    }
+    auto [earlier, added] = table_.try_emplace(text, tag);
+    return added ? nullptr : earlier->second;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 16;
+  std::vector<const XmlNode *> few_;
+  std::unordered_map<std::string_view, const XmlNode *> table_;
+};
+
 // One Item's elements; the reader found no error in it.
 void check_item(Walk *walk, const XmlNode *item) {
   warn_unread_parts(walk, item);
   const XmlNode *key = nullptr;
   const XmlNode *value = nullptr;
-  std::unordered_map<std::string_view, const XmlNode *> tags;
+  TagSet tags;
   for (GList *c = item->children; c != nullptr; c = c->next) {
     const XmlNode *element = node_of(c);
     if (element->qualifier != nullptr) {
@@ -117,11 +144,10 @@ void check_item(Walk *walk, const XmlNode *item) {
                  " is ignored: only the first attribute, NiceName, is read");
       }
     } else {
-      auto [earlier, added] = tags.try_emplace(element->body, element);
-      if (!added) {
+      if (const XmlNode *earlier = tags.add(element)) {
         warn(walk, element, Code::kDuplicateTag,
              "tag " + quoted(element->body) + " is given twice in this Item (first at line " +
-                 line_of(earlier->second) + "): the key gets it twice");
+                 line_of(earlier) + "): the key gets it twice");
       }
     }
   }

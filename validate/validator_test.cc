@@ -101,6 +101,11 @@ const std::vector<Expected> kDiagnostics = {
     {"validate/items.xml", 15, 5, "warning", "duplicate-key",
      "key \"second\" is declared again (first at line 7): this Item replaces what the earlier one "
      "declared"},
+    // Past the first few tags of an Item, repeats are still found.
+    {"validate/many-tags.xml", 24, 5, "warning", "duplicate-tag",
+     "tag \"t3\" is given twice in this Item (first at line 7): the key gets it twice"},
+    {"validate/many-tags.xml", 25, 5, "warning", "duplicate-tag",
+     "tag \"t19\" is given twice in this Item (first at line 23): the key gets it twice"},
     {"validate/mismatched.xml", 4, 5, "error", "load-failed", "mismatched tag"},
     {"validate/no-item.xml", 1, 1, "warning", "no-item",
      "Declaration has no Item: it is registered without keys"},
