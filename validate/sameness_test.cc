@@ -209,7 +209,9 @@ std::map<std::string, Verdict> validator_verdicts(const std::vector<std::string>
   return verdicts;
 }
 
-TEST(Sameness, ValidatorErrorsAreAddModesVerdict) {
+// Every fixture, the example, the fuzz corpus and 400 mutations of the valid
+// ones (fixed seed), each with its kind.
+std::vector<Sample> make_samples() {
   std::vector<Sample> samples;
   for (const char *folder : {"invalid", "valid", "validate"}) {
     add_folder(std::string("fixture ") + folder, kSource + "/tests/fixtures/" + folder, &samples);
@@ -222,13 +224,17 @@ TEST(Sameness, ValidatorErrorsAreAddModesVerdict) {
       valid.push_back(s.contents);
     }
   }
-  ASSERT_FALSE(valid.empty());
+  EXPECT_FALSE(valid.empty());
   g_autoptr(GRand) rand = g_rand_new_with_seed(20261223);
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 400 && !valid.empty(); ++i) {
     const std::string &base = valid[g_rand_int_range(rand, 0, static_cast<gint32>(valid.size()))];
     samples.push_back({"mutation", mutate(rand, base)});
   }
+  return samples;
+}
 
+TEST(Sameness, ValidatorErrorsAreAddModesVerdict) {
+  const std::vector<Sample> samples = make_samples();
   TempDir dir;
   std::vector<std::string> paths;
   std::vector<std::string> directories;
@@ -256,6 +262,87 @@ TEST(Sameness, ValidatorErrorsAreAddModesVerdict) {
     std::cout << kind << ": " << count << " files, " << rejected[kind] << " rejected ("
               << unloaded[kind] << " not loaded)\n";
   }
+}
+
+// The first line add mode logs about a rejected file, and the entry it names.
+struct Rejection {
+  std::string entry;
+  std::string first;  // as in Verdict
+};
+
+// Add mode over a whole directory stops at the first file it rejects in
+// listing order; the validator's first error in its output, which follows the
+// same listing, must be that file's.
+TEST(Sameness, DirectoriesFailAtTheFileAddModeStopsAt) {
+  // The samples split by the validator's verdict, so that most directories
+  // hold few rejected files; the verdicts themselves are checked above.
+  const std::vector<Sample> samples = make_samples();
+  TempDir dir;
+  std::vector<std::string> sample_paths;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    sample_paths.push_back(dir / ("sample" + std::to_string(i)));
+    write_file(sample_paths.back(), samples[i].contents);
+  }
+  std::map<std::string, Verdict> verdicts = validator_verdicts(sample_paths);
+  std::vector<const Sample *> accepted, refused;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    (verdicts[sample_paths[i]].rejected ? refused : accepted).push_back(&samples[i]);
+  }
+  ASSERT_FALSE(accepted.empty());
+  ASSERT_FALSE(refused.empty());
+  auto pick = [](GRand *rand, const std::vector<const Sample *> &from) {
+    return from[g_rand_int_range(rand, 0, static_cast<gint32>(from.size()))];
+  };
+  g_autoptr(GRand) rand = g_rand_new_with_seed(1223);
+  std::vector<std::string> directories;
+  for (int d = 0; d < 40; ++d) {
+    directories.push_back(dir / std::to_string(d));
+    make_dir(directories.back());
+    // Six files; none, one or two of them rejected, anywhere in the listing.
+    const int bad = g_rand_int_range(rand, 0, 3);
+    for (int f = 0; f < 6; ++f) {
+      const Sample *sample = f < bad ? pick(rand, refused) : pick(rand, accepted);
+      write_file(directories.back() + "/f" + std::to_string(f) + ".xml", sample->contents);
+    }
+  }
+  std::vector<std::string> args = {"--format=json"};
+  args.insert(args.end(), directories.begin(), directories.end());
+  ValidatorResult result = run_validator(args);
+  g_autoptr(JsonParser) parser = json_parser_new();
+  ASSERT_TRUE(json_parser_load_from_data(parser, result.out.c_str(), -1, nullptr)) << result.err;
+  // Directory → its first error, in output order.
+  std::map<std::string, Rejection> validator;
+  JsonArray *array = json_node_get_array(json_parser_get_root(parser));
+  for (guint i = 0; i < json_array_get_length(array); ++i) {
+    JsonObject *o = json_array_get_object_element(array, i);
+    if (std::string(json_object_get_string_member(o, "severity")) != "error") continue;
+    const std::string file = json_object_get_string_member(o, "file");
+    const std::string directory = file.substr(0, file.rfind('/'));
+    if (validator.count(directory) != 0) continue;
+    const std::string code = json_object_get_string_member(o, "code");
+    validator[directory] = {
+        file.substr(directory.size() + 1),
+        code == "load-failed" ? code : json_object_get_string_member(o, "message")};
+  }
+
+  int rejected = 0;
+  for (const std::string &directory : directories) {
+    ToolResult add =
+        run_tool({"-d", directory, "-n", "App", "-a"}, {.library = EventLibrary::kFake});
+    const bool found = validator.count(directory) != 0;
+    EXPECT_EQ(add.status == 1, found) << directory;
+    if (add.status != 1 || !found || add.log.empty()) continue;
+    ++rejected;
+    // The last line names the entry: "File %s is not a valid declaration xml\n".
+    const std::string &last = add.log.back().message;
+    const std::string entry = last.substr(5, last.find(' ', 5) - 5);
+    const std::string &line = add.log.front().message;
+    const std::string first =
+        line == "Failed to load file: " + directory + "/" + entry ? "load-failed" : line;
+    EXPECT_EQ(validator[directory].entry, entry) << directory;
+    EXPECT_EQ(validator[directory].first, first) << directory;
+  }
+  std::cout << directories.size() << " directories of 6 files, " << rejected << " rejected\n";
 }
 
 }  // namespace
