@@ -337,8 +337,11 @@ TEST(Sameness, DirectoriesFailAtTheFileAddModeStopsAt) {
     const std::string &last = add.log.back().message;
     const std::string entry = last.substr(5, last.find(' ', 5) - 5);
     const std::string &line = add.log.front().message;
-    const std::string first =
-        line == "Failed to load file: " + directory + "/" + entry ? "load-failed" : line;
+    std::string unloaded = "Failed to load file: ";
+    unloaded += directory;
+    unloaded += "/";
+    unloaded += entry;
+    const std::string first = line == unloaded ? "load-failed" : line;
     EXPECT_EQ(validator[directory].entry, entry) << directory;
     EXPECT_EQ(validator[directory].first, first) << directory;
   }
