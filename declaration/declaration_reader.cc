@@ -1,23 +1,32 @@
 #include "declaration/declaration_reader.h"
 
-#include <syslog.h>
-
 #include <xmlnode/xmlnode.h>
 
 #include "declaration/declaration_tree_reader.h"
+#include "log/log_line.h"
 
 namespace {
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(XmlNode, xmlnode_free)
 
-// Every line the reader logs goes through here.
-void log_line(const gchar *line) {
-  syslog(LOG_WARNING, "%s", line);
+LogKind log_kind_of(DeclarationProblemKind kind) {
+  switch (kind) {
+    case DeclarationProblemKind::kWrongRoot: return LogKind::kUnexpectedRoot;
+    case DeclarationProblemKind::kWrongChild: return LogKind::kUnexpectedItem;
+    case DeclarationProblemKind::kKeyAttribute: return LogKind::kKeyAttribute;
+    case DeclarationProblemKind::kKeyWithoutBody: return LogKind::kKeyWithoutBody;
+    case DeclarationProblemKind::kValueAttribute: return LogKind::kValueAttribute;
+    case DeclarationProblemKind::kTagAttribute: return LogKind::kTagAttribute;
+    case DeclarationProblemKind::kTagWithoutBody: return LogKind::kTagWithoutBody;
+    case DeclarationProblemKind::kUnexpectedElement: return LogKind::kUnexpectedElement;
+  }
+  return LogKind::kUnexpectedElement;
 }
 
-// Add mode reports the first problem only.
+// Every problem the reader logs goes through here. Add mode reports the first
+// problem only.
 gboolean log_first_problem(const DeclarationProblem *problem, gpointer /*data*/) {
-  log_line(problem->message.c_str());
+  log_text(log_kind_of(problem->kind), problem->message.c_str());
   return FALSE;
 }
 
@@ -27,13 +36,11 @@ gboolean read_declaration_items(const gchar *path, GList **items) {
   *items = nullptr;
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
-    g_autofree gchar *line = g_strdup_printf("Failed to load file: %s", path);
-    log_line(line);
+    log_line(LogKind::kFileNotLoaded, "Failed to load file: %s", path);
     return FALSE;
   }
   if (!read_declaration_tree(root, log_first_problem, nullptr, items)) {
-    g_autofree gchar *line = g_strdup_printf("Failed to parse file: %s", path);
-    log_line(line);
+    log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
     return FALSE;
   }
   return TRUE;

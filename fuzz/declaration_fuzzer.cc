@@ -4,6 +4,7 @@
 // on the first problem.
 #include <glib.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -40,8 +41,9 @@ G_GNUC_PRINTF(1, 0) void record(const char *format, va_list args) {
 
 }  // namespace
 
-// Log lines are kept in memory: each would otherwise cost a connection
-// attempt to the system log.
+// Log lines are kept in memory, never sent: each would otherwise cost a
+// connection attempt to the system log or a journal entry. The journal refuses
+// every line, so that each takes the syslog path and is recorded here.
 extern "C" G_GNUC_PRINTF(2, 3) void syslog(int, const char *format, ...) {
   va_list args;
   va_start(args, format);
@@ -53,6 +55,15 @@ extern "C" G_GNUC_PRINTF(3, 4) void __syslog_chk(int, int, const char *format, .
   va_start(args, format);
   record(format, args);
   va_end(args);
+}
+extern "C" G_GNUC_PRINTF(2, 0) void vsyslog(int, const char *format, va_list args) {
+  record(format, args);
+}
+extern "C" G_GNUC_PRINTF(3, 0) void __vsyslog_chk(int, int, const char *format, va_list args) {
+  record(format, args);
+}
+extern "C" int sd_journal_sendv(const struct iovec *, int) {
+  return -1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
