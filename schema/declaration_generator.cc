@@ -142,7 +142,7 @@ std::string DeclarationGenerator::declaration() {
   if (chance(0.2)) out += "<!-- generated -->\n";
   const char *root = chance(0.02) ? pick({"Declarations", "declaration"}) : "Declaration";
   out += std::string("<") + root + root_attributes() + ">";
-  const size_t items = below(6);
+  const size_t items = chance(0.03) ? 0 : 1 + below(5);
   const std::string newline = chance(0.2) ? "\r\n" : "\n";
   for (size_t i = 0; i < items; ++i) {
     out += newline + "  " + item(i);

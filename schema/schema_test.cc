@@ -279,6 +279,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, SchemaAccepts, ::testing::ValuesIn(kAccepted), [
   return name;
 });
 
+// |ascii| in UTF-16, little-endian, with a byte order mark.
+std::string utf16le(const std::string &ascii) {
+  std::string out("\xff\xfe", 2);
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
 // Whole files the schema must accept.
 struct File {
   const char *name;
@@ -286,7 +293,6 @@ struct File {
 };
 
 const File kAcceptedFiles[] = {
-    {"empty_declaration", "<Declaration/>"},
     {"schema_reference",
      "<Declaration xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'"
      " xsi:noNamespaceSchemaLocation='declaration.xsd'><Item><Key>k</Key></Item></Declaration>"},
@@ -297,7 +303,7 @@ const File kAcceptedFiles[] = {
     {"latin1",
      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
      "<Declaration><Item><Key NiceName='W\xe4rme'>k</Key></Item></Declaration>"},
-    {"utf16", std::string("\xff\xfe<\0D\0e\0c\0l\0a\0r\0a\0t\0i\0o\0n\0/\0>\0", 30)},
+    {"utf16", utf16le("<Declaration><Item><Key>k</Key></Item></Declaration>")},
     {"comments_and_instructions",
      "<!-- a -->\n<?pi x?>\n<Declaration><!-- b --><Item><Key>k</Key></Item><?pi?></Declaration>"
      "\n<!-- c -->\n"},
@@ -347,13 +353,19 @@ const Strict kStricter[] = {
      "number-out-of-range"},
     {"integer_64_bits", with_item("<Key>k</Key><Integer>4294967297</Integer>"),
      "number-out-of-range"},
+    {"integer_zeros", with_item("<Key>k</Key><Integer>007</Integer>"), ""},
     {"integer_hex_sign_bit", with_item("<Key>k</Key><Integer>0x80000000</Integer>"), ""},
     {"integer_hex_negative", with_item("<Key>k</Key><Integer>-0x10</Integer>"), ""},
     {"double_comma", with_item("<Key>k</Key><Double>1,5</Double>"), "double-not-whole"},
     {"double_word", with_item("<Key>k</Key><Double>abc</Double>"), "double-not-whole"},
     {"double_bare_exponent", with_item("<Key>k</Key><Double>1e</Double>"), "double-not-whole"},
+    {"double_too_large", with_item("<Key>k</Key><Double>1e400</Double>"), "double-out-of-range"},
+    {"double_too_small", with_item("<Key>k</Key><Double>1e-400</Double>"), "double-out-of-range"},
+    {"double_long_exponent", with_item("<Key>k</Key><Double>1e100</Double>"), ""},
+    {"double_long_mantissa", with_item("<Key>k</Key><Double>123456789012345678901</Double>"), ""},
     {"double_infinity", with_item("<Key>k</Key><Double>inf</Double>"), ""},
     {"double_hex", with_item("<Key>k</Key><Double>0x1p4</Double>"), ""},
+    {"declaration_without_item", "<Declaration/>", "no-item"},
     {"item_without_key", with_item("<Tag>t</Tag>"), "item-without-key"},
     {"empty_item", with_item(""), "item-without-key"},
     {"second_key", with_item("<Key>a</Key><Key>b</Key>"), "key-replaced"},
@@ -410,13 +422,18 @@ INSTANTIATE_TEST_SUITE_P(Forms, SchemaStricter, ::testing::ValuesIn(kStricter),
 // schema's own documentation list the same; if xmllint starts refusing one of
 // them, this fails and the lists can shrink.
 const File kGaps[] = {
-    {"entity_declaration", "<!DOCTYPE Declaration [<!ENTITY e 'x'>]>\n<Declaration/>"},
+    {"entity_declaration",
+     "<!DOCTYPE Declaration [<!ENTITY e "
+     "'x'>]>\n<Declaration><Item><Key>k</Key></Item></Declaration>"},
     {"attribute_default",
      "<!DOCTYPE Declaration [<!ATTLIST Key Unit CDATA '%'>]>\n"
      "<Declaration><Item><Key>k</Key></Item></Declaration>"},
     {"encoding_unknown_to_the_tool",
-     "<?xml version='1.0' encoding='windows-1252'?>\n<Declaration/>"},
-    {"encoding_alias", "<?xml version='1.0' encoding='latin1'?>\n<Declaration/>"},
+     "<?xml version='1.0' "
+     "encoding='windows-1252'?>\n<Declaration><Item><Key>k</Key></Item></Declaration>"},
+    {"encoding_alias",
+     "<?xml version='1.0' "
+     "encoding='latin1'?>\n<Declaration><Item><Key>k</Key></Item></Declaration>"},
     {"schema_location_on_key",
      "<Declaration xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><Item>"
      "<Key xsi:noNamespaceSchemaLocation='d.xsd'>k</Key></Item></Declaration>"},
@@ -427,10 +444,12 @@ const File kGaps[] = {
      "<Declaration xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><Item><Key>k</Key>"
      "<String xsi:schemaLocation='urn:x x.xsd' NiceName='N'>v</String></Item></Declaration>"},
     // Namespace errors that xmllint reports but does not fail on.
-    {"empty_prefix_binding", "<Declaration xmlns:p=''/>"},
-    {"xml_prefix_rebound", "<Declaration xmlns:xml='urn:other'/>"},
+    {"empty_prefix_binding", "<Declaration xmlns:p=''><Item><Key>k</Key></Item></Declaration>"},
+    {"xml_prefix_rebound",
+     "<Declaration xmlns:xml='urn:other'><Item><Key>k</Key></Item></Declaration>"},
     // xmllint reads up to a NUL byte only.
-    {"nul_after_root", std::string("<Declaration/>\0<", 16)},
+    {"nul_after_root",
+     std::string("<Declaration><Item><Key>k</Key></Item></Declaration>") + '\0' + "<"},
 };
 
 class SchemaGap : public ::testing::TestWithParam<File> {};
