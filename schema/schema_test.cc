@@ -34,6 +34,7 @@ CommandResult run_command(const std::vector<std::string> &argv) {
   std::vector<std::string> limited = {"timeout", "-k", "5", "60"};
   limited.insert(limited.end(), argv.begin(), argv.end());
   std::vector<gchar *> c_argv;
+  c_argv.reserve(limited.size() + 1);
   for (const std::string &arg : limited) c_argv.push_back(const_cast<gchar *>(arg.c_str()));
   c_argv.push_back(nullptr);
 
