@@ -419,6 +419,42 @@ TEST_P(SchemaStricter, RejectsWhatAddModeAccepts) {
 INSTANTIATE_TEST_SUITE_P(Forms, SchemaStricter, ::testing::ValuesIn(kStricter),
                          [](const auto &p) { return std::string(p.param.name); });
 
+// What the tool's XML layer refuses and XSD cannot express, but xmllint's
+// parser refuses as well, so that a build check with xmllint catches it.
+const File kRefusedByBoth[] = {
+    {"entity_reference",
+     "<!DOCTYPE Declaration [<!ENTITY e 'x'>]>\n"
+     "<Declaration><Item><Key>&e;</Key></Item></Declaration>"},
+    {"entity_from_an_external_dtd",
+     "<!DOCTYPE Declaration SYSTEM 'declaration.dtd'>\n"
+     "<Declaration><Item><Key>&e;</Key></Item></Declaration>"},
+    {"unpaired_high_surrogate", utf16le("<Declaration><Item><Key>k") + std::string("\x00\xd8", 2) +
+                                    utf16le("</Key></Item></Declaration>").substr(2)},
+    {"unpaired_low_surrogate", utf16le("<Declaration><Item><Key>k") + std::string("\x00\xdc", 2) +
+                                   utf16le("</Key></Item></Declaration>").substr(2)},
+    {"utf8_encoded_surrogate", "<Declaration><Item><Key>k\xed\xa0\x80</Key></Item></Declaration>"},
+    {"unknown_encoding", "<?xml version='1.0' encoding='no-such-encoding'?>\n<Declaration/>"},
+};
+
+class SchemaCheckRefuses : public ::testing::TestWithParam<File> {};
+
+TEST_P(SchemaCheckRefuses, AsAddModeDoes) {
+  TempDir dir;
+  const std::string path = dir / "case.xml";
+  write_file(path, GetParam().contents);
+  CommandResult verdict = check_schema(path);
+  EXPECT_TRUE(verdict.status == 1 || verdict.status == 3)
+      << "xmllint status " << verdict.status << "\n"
+      << verdict.err;
+  ToolResult result = add_mode(path);
+  EXPECT_EQ(result.status, 1);
+  ASSERT_FALSE(result.log.empty());
+  EXPECT_TRUE(result.log[0].message.starts_with("Failed to load file")) << log_text(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SchemaCheckRefuses, ::testing::ValuesIn(kRefusedByBoth),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 // What the schema cannot see: files it accepts and add mode refuses, because
 // the XML layer refuses them before any element is checked. The README and the
 // schema's own documentation list the same; if xmllint starts refusing one of
