@@ -2,131 +2,23 @@
 
 #include <syslog.h>
 
-#include <cstring>
-
 #include <xmlnode/xmlnode.h>
-#include "declaration/declaration_item.h"
+
+#include "declaration/declaration_tree_reader.h"
 
 namespace {
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(XmlNode, xmlnode_free)
 
-bool named(const XmlNode *node, const char *name) {
-  return strcmp(node->name, name) == 0;
+// Every line the reader logs goes through here.
+void log_line(const gchar *line) {
+  syslog(LOG_WARNING, "%s", line);
 }
 
-bool is_unqualified(const XmlNode *node, const char *name) {
-  return named(node, name) && node->qualifier == nullptr;
-}
-
-void replace(gchar **field, const gchar *value) {
-  g_free(*field);
-  *field = g_strdup(value);
-}
-
-bool read_key(const XmlNode *element, DeclarationItem *item) {
-  for (GList *a = element->attributes; a != nullptr; a = a->next) {
-    auto *attribute = static_cast<const XmlAttribute *>(a->data);
-    if (strcmp(attribute->name, "NameSpace") == 0) {
-      replace(&item->name_space, attribute->value);
-    } else if (strcmp(attribute->name, "NiceName") == 0) {
-      replace(&item->key_nice_name, attribute->value);
-    } else {
-      syslog(LOG_WARNING, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
-             attribute->name);
-      return false;
-    }
-  }
-  if (element->body == nullptr) {
-    syslog(LOG_WARNING, "\"key\" element has no body");
-    return false;
-  }
-  replace(&item->key, element->body);
-  return true;
-}
-
-bool read_value(const XmlNode *element, ValueType type, DeclarationItem *item) {
-  item->value_type = type;
-  replace(&item->value_text, element->body);
-  if (element->attributes == nullptr) return true;
-  // Only the first attribute counts; the others are not examined.
-  auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-  if (strcmp(first->name, "NiceName") != 0) {
-    syslog(LOG_WARNING, "Expected attribute \"%s\", found %s", "NiceName", first->name);
-    return false;
-  }
-  replace(&item->value_nice_name, first->value);
-  return true;
-}
-
-// Tags are prepended here and put in order once the item is complete.
-bool read_tag(const XmlNode *element, DeclarationItem *item) {
-  if (element->attributes != nullptr) {
-    auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-    syslog(LOG_WARNING, "Unexpected attribute: %s", first->name);
-    return false;
-  }
-  if (element->body == nullptr) {
-    syslog(LOG_WARNING, "\"tag\" element has no body");
-    return false;
-  }
-  item->tags = g_list_prepend(item->tags, g_strdup(element->body));
-  return true;
-}
-
-bool read_element(const XmlNode *element, DeclarationItem *item) {
-  static const struct {
-    const char *name;
-    ValueType type;
-  } values[] = {
-      {"String", VALUE_TYPE_STRING},
-      {"Double", VALUE_TYPE_DOUBLE},
-      {"Integer", VALUE_TYPE_INTEGER},
-      {"Boolean", VALUE_TYPE_BOOLEAN},
-  };
-  if (named(element, "Key")) return read_key(element, item);
-  for (const auto &value : values) {
-    if (named(element, value.name)) return read_value(element, value.type, item);
-  }
-  if (named(element, "Tag")) return read_tag(element, item);
-  syslog(LOG_WARNING, "Unexpected element: %s", element->name);
-  return false;
-}
-
-// Reads one Item element into a new item, or logs and returns NULL.
-DeclarationItem *read_item(const XmlNode *node) {
-  if (!is_unqualified(node, "Item")) {
-    syslog(LOG_WARNING, "Expected %s, found %s", "Item", node->name);
-    return nullptr;
-  }
-  DeclarationItem *item = declaration_item_new();
-  for (GList *child = node->children; child != nullptr; child = child->next) {
-    if (!read_element(static_cast<const XmlNode *>(child->data), item)) {
-      declaration_item_free(item);
-      return nullptr;
-    }
-  }
-  item->tags = g_list_reverse(item->tags);
-  return item;
-}
-
-// Checks the whole tree; returns the items, or logs and returns FALSE.
-bool read_tree(const XmlNode *root, GList **items) {
-  if (!is_unqualified(root, "Declaration")) {
-    syslog(LOG_WARNING, "Expected %s, found %s", "Declaration", root->name);
-    return false;
-  }
-  GList *reversed = nullptr;
-  for (GList *child = root->children; child != nullptr; child = child->next) {
-    DeclarationItem *item = read_item(static_cast<const XmlNode *>(child->data));
-    if (item == nullptr) {
-      declaration_items_free(reversed);
-      return false;
-    }
-    reversed = g_list_prepend(reversed, item);
-  }
-  *items = g_list_reverse(reversed);
-  return true;
+// Add mode reports the first problem only.
+gboolean log_first_problem(const DeclarationProblem *problem, gpointer /*data*/) {
+  log_line(problem->message.c_str());
+  return FALSE;
 }
 
 }  // namespace
@@ -135,11 +27,13 @@ gboolean read_declaration_items(const gchar *path, GList **items) {
   *items = nullptr;
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
-    syslog(LOG_WARNING, "Failed to load file: %s", path);
+    g_autofree gchar *line = g_strdup_printf("Failed to load file: %s", path);
+    log_line(line);
     return FALSE;
   }
-  if (!read_tree(root, items)) {
-    syslog(LOG_WARNING, "Failed to parse file: %s", path);
+  if (!read_declaration_tree(root, log_first_problem, nullptr, items)) {
+    g_autofree gchar *line = g_strdup_printf("Failed to parse file: %s", path);
+    log_line(line);
     return FALSE;
   }
   return TRUE;

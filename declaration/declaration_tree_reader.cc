@@ -1,0 +1,155 @@
+#include "declaration/declaration_tree_reader.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "declaration/declaration_item.h"
+
+namespace {
+
+// One walk over a tree: where problems go, and whether to stop.
+struct Walk {
+  DeclarationProblemHandler handler;
+  gpointer data;
+  bool failed = false;
+  bool stopped = false;
+};
+
+G_GNUC_PRINTF(4, 5)
+void report(Walk *walk, DeclarationProblemKind kind, const XmlNode *node, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  g_autofree gchar *text = g_strdup_vprintf(format, args);
+  va_end(args);
+  const DeclarationProblem problem{kind, text, node};
+  walk->failed = true;
+  if (!walk->handler(&problem, walk->data)) walk->stopped = true;
+}
+
+bool named(const XmlNode *node, const char *name) {
+  return strcmp(node->name, name) == 0;
+}
+
+bool is_unqualified(const XmlNode *node, const char *name) {
+  return named(node, name) && node->qualifier == nullptr;
+}
+
+void replace(gchar **field, const gchar *value) {
+  g_free(*field);
+  *field = g_strdup(value);
+}
+
+bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  for (GList *a = element->attributes; a != nullptr; a = a->next) {
+    auto *attribute = static_cast<const XmlAttribute *>(a->data);
+    if (strcmp(attribute->name, "NameSpace") == 0) {
+      replace(&item->name_space, attribute->value);
+    } else if (strcmp(attribute->name, "NiceName") == 0) {
+      replace(&item->key_nice_name, attribute->value);
+    } else {
+      report(walk, DeclarationProblemKind::kKeyAttribute, element,
+             "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
+             attribute->name);
+      return false;
+    }
+  }
+  if (element->body == nullptr) {
+    report(walk, DeclarationProblemKind::kKeyWithoutBody, element, "\"key\" element has no body");
+    return false;
+  }
+  replace(&item->key, element->body);
+  return true;
+}
+
+bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationItem *item) {
+  item->value_type = type;
+  replace(&item->value_text, element->body);
+  if (element->attributes == nullptr) return true;
+  // Only the first attribute counts; the others are not examined.
+  auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
+  if (strcmp(first->name, "NiceName") != 0) {
+    report(walk, DeclarationProblemKind::kValueAttribute, element,
+           "Expected attribute \"%s\", found %s", "NiceName", first->name);
+    return false;
+  }
+  replace(&item->value_nice_name, first->value);
+  return true;
+}
+
+// Tags are prepended here and put in order once the item is complete.
+bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  if (element->attributes != nullptr) {
+    auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
+    report(walk, DeclarationProblemKind::kTagAttribute, element, "Unexpected attribute: %s",
+           first->name);
+    return false;
+  }
+  if (element->body == nullptr) {
+    report(walk, DeclarationProblemKind::kTagWithoutBody, element, "\"tag\" element has no body");
+    return false;
+  }
+  item->tags = g_list_prepend(item->tags, g_strdup(element->body));
+  return true;
+}
+
+bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  static const struct {
+    const char *name;
+    ValueType type;
+  } values[] = {
+      {"String", VALUE_TYPE_STRING},
+      {"Double", VALUE_TYPE_DOUBLE},
+      {"Integer", VALUE_TYPE_INTEGER},
+      {"Boolean", VALUE_TYPE_BOOLEAN},
+  };
+  if (named(element, "Key")) return read_key(walk, element, item);
+  for (const auto &value : values) {
+    if (named(element, value.name)) return read_value(walk, element, value.type, item);
+  }
+  if (named(element, "Tag")) return read_tag(walk, element, item);
+  report(walk, DeclarationProblemKind::kUnexpectedElement, element, "Unexpected element: %s",
+         element->name);
+  return false;
+}
+
+// Reads one Item element into a new item, or reports and returns NULL.
+DeclarationItem *read_item(Walk *walk, const XmlNode *node) {
+  if (!is_unqualified(node, "Item")) {
+    report(walk, DeclarationProblemKind::kWrongChild, node, "Expected %s, found %s", "Item",
+           node->name);
+    return nullptr;
+  }
+  DeclarationItem *item = declaration_item_new();
+  for (GList *child = node->children; child != nullptr; child = child->next) {
+    if (!read_element(walk, static_cast<const XmlNode *>(child->data), item)) {
+      declaration_item_free(item);
+      return nullptr;
+    }
+  }
+  item->tags = g_list_reverse(item->tags);
+  return item;
+}
+
+}  // namespace
+
+gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler handler,
+                               gpointer data, GList **items) {
+  if (items != nullptr) *items = nullptr;
+  Walk walk{handler, data};
+  if (!is_unqualified(root, "Declaration")) {
+    report(&walk, DeclarationProblemKind::kWrongRoot, root, "Expected %s, found %s", "Declaration",
+           root->name);
+    return FALSE;
+  }
+  GList *reversed = nullptr;
+  for (GList *child = root->children; child != nullptr && !walk.stopped; child = child->next) {
+    DeclarationItem *item = read_item(&walk, static_cast<const XmlNode *>(child->data));
+    if (item != nullptr) reversed = g_list_prepend(reversed, item);
+  }
+  if (walk.failed || items == nullptr) {
+    declaration_items_free(reversed);
+    return walk.failed ? FALSE : TRUE;
+  }
+  *items = g_list_reverse(reversed);
+  return TRUE;
+}
