@@ -118,7 +118,7 @@ std::vector<std::string> generated(const TempDir &dir) {
   for (const std::string &f : valid_fixtures()) originals.push_back(read_file(f));
   std::vector<std::string> files;
   for (int i = 0; i < kWhole + kEdits; ++i) {
-    std::string path = dir / ("generated-" + std::to_string(i) + ".xml");
+    std::string path = dir / ((i < kWhole ? "whole-" : "edit-") + std::to_string(i) + ".xml");
     write_file(path, i < kWhole ? generator.declaration()
                                 : generator.mutate_lines(
                                       originals[static_cast<size_t>(i) % originals.size()]));
@@ -198,7 +198,11 @@ TEST(SchemaDirection, AddModeAcceptsWhatTheSchemaAcceptsInGeneratedFiles) {
   TempDir dir;
   const std::vector<std::string> files = generated(dir);
   const std::vector<std::string> passing = accepted(files);
-  std::cout << passing.size() << " of " << files.size() << " generated files pass the schema\n";
+  const auto edits = std::count_if(passing.begin(), passing.end(), [](const std::string &f) {
+    return std::filesystem::path(f).filename().string().starts_with("edit-");
+  });
+  std::cout << passing.size() << " of " << files.size() << " generated files pass the schema ("
+            << edits << " of them line edits of the valid fixtures)\n";
   // The files must fall on both sides of the schema, or they test nothing.
   EXPECT_GE(passing.size(), files.size() / 4) << "of " << files.size();
   EXPECT_LE(passing.size(), files.size() * 3 / 4) << "of " << files.size();
