@@ -102,8 +102,8 @@ std::vector<std::string> valid_fixtures() {
 
 std::vector<std::string> corpus() {
   std::vector<std::string> files = valid_fixtures();
-  for (const char *dir :
-       {"/tests/fixtures/invalid", "/fuzz/corpus/declaration", "/example/mistakes"}) {
+  for (const char *dir : {"/tests/fixtures/invalid", "/tests/fixtures/validate",
+                          "/fuzz/corpus/declaration", "/example/mistakes"}) {
     for (const std::string &f : files_in(kSource + dir)) files.push_back(f);
   }
   return files;
