@@ -1,6 +1,5 @@
 #include "declaration/declaration_tree_reader.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "declaration/declaration_item.h"
@@ -15,12 +14,9 @@ struct Walk {
   bool stopped = false;
 };
 
-G_GNUC_PRINTF(4, 5)
-void report(Walk *walk, DeclarationProblemKind kind, const XmlNode *node, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  g_autofree gchar *text = g_strdup_vprintf(format, args);
-  va_end(args);
+// Hands a problem to the walk's handler; |message| is taken.
+void report(Walk *walk, DeclarationProblemKind kind, const XmlNode *node, gchar *message) {
+  g_autofree gchar *text = message;
   const DeclarationProblem problem{kind, text, node};
   walk->failed = true;
   if (!walk->handler(&problem, walk->data)) walk->stopped = true;
@@ -48,13 +44,14 @@ bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
       replace(&item->key_nice_name, attribute->value);
     } else {
       report(walk, DeclarationProblemKind::kKeyAttribute, element,
-             "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
-             attribute->name);
+             g_strdup_printf("Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
+                             "NiceName", attribute->name));
       return false;
     }
   }
   if (element->body == nullptr) {
-    report(walk, DeclarationProblemKind::kKeyWithoutBody, element, "\"key\" element has no body");
+    report(walk, DeclarationProblemKind::kKeyWithoutBody, element,
+           g_strdup_printf("\"key\" element has no body"));
     return false;
   }
   replace(&item->key, element->body);
@@ -69,7 +66,7 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
   if (strcmp(first->name, "NiceName") != 0) {
     report(walk, DeclarationProblemKind::kValueAttribute, element,
-           "Expected attribute \"%s\", found %s", "NiceName", first->name);
+           g_strdup_printf("Expected attribute \"%s\", found %s", "NiceName", first->name));
     return false;
   }
   replace(&item->value_nice_name, first->value);
@@ -80,12 +77,13 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
 bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   if (element->attributes != nullptr) {
     auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-    report(walk, DeclarationProblemKind::kTagAttribute, element, "Unexpected attribute: %s",
-           first->name);
+    report(walk, DeclarationProblemKind::kTagAttribute, element,
+           g_strdup_printf("Unexpected attribute: %s", first->name));
     return false;
   }
   if (element->body == nullptr) {
-    report(walk, DeclarationProblemKind::kTagWithoutBody, element, "\"tag\" element has no body");
+    report(walk, DeclarationProblemKind::kTagWithoutBody, element,
+           g_strdup_printf("\"tag\" element has no body"));
     return false;
   }
   item->tags = g_list_prepend(item->tags, g_strdup(element->body));
@@ -107,16 +105,16 @@ bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
     if (named(element, value.name)) return read_value(walk, element, value.type, item);
   }
   if (named(element, "Tag")) return read_tag(walk, element, item);
-  report(walk, DeclarationProblemKind::kUnexpectedElement, element, "Unexpected element: %s",
-         element->name);
+  report(walk, DeclarationProblemKind::kUnexpectedElement, element,
+         g_strdup_printf("Unexpected element: %s", element->name));
   return false;
 }
 
 // Reads one Item element into a new item, or reports and returns NULL.
 DeclarationItem *read_item(Walk *walk, const XmlNode *node) {
   if (!is_unqualified(node, "Item")) {
-    report(walk, DeclarationProblemKind::kWrongChild, node, "Expected %s, found %s", "Item",
-           node->name);
+    report(walk, DeclarationProblemKind::kWrongChild, node,
+           g_strdup_printf("Expected %s, found %s", "Item", node->name));
     return nullptr;
   }
   DeclarationItem *item = declaration_item_new();
@@ -137,8 +135,8 @@ gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler ha
   if (items != nullptr) *items = nullptr;
   Walk walk{handler, data};
   if (!is_unqualified(root, "Declaration")) {
-    report(&walk, DeclarationProblemKind::kWrongRoot, root, "Expected %s, found %s", "Declaration",
-           root->name);
+    report(&walk, DeclarationProblemKind::kWrongRoot, root,
+           g_strdup_printf("Expected %s, found %s", "Declaration", root->name));
     return FALSE;
   }
   GList *reversed = nullptr;

@@ -135,6 +135,12 @@ constexpr CodeInfo kCodes[] = {
      "Add mode cuts the declaration name at the first \".xml\": lamp.xml.bak is registered as "
      "lamp.",
      "Name the file name.xml; keep backups out of the application's directory."},
+    {Code::kSkippedEntry, "skipped-entry", W,
+     "An entry of a directory that is not a regular file or a link to one: a subdirectory, a "
+     "link to nothing, a FIFO, a socket or a device.",
+     "Add mode skips it without a word: a declaration meant to be in it, or behind a broken "
+     "link, is never registered. Remove mode still asks to withdraw a declaration of its name.",
+     "Keep only declaration files in the application's directory; fix or remove broken links."},
 };
 
 constexpr bool in_enumeration_order() {
@@ -144,7 +150,7 @@ constexpr bool in_enumeration_order() {
   return true;
 }
 static_assert(in_enumeration_order());
-static_assert(static_cast<std::size_t>(Code::kNameAfterXml) + 1 == std::size(kCodes));
+static_assert(static_cast<std::size_t>(Code::kSkippedEntry) + 1 == std::size(kCodes));
 
 }  // namespace
 

@@ -42,6 +42,7 @@ enum class Code {
   kEmptyDeclarationName,
   kNameWithoutXml,
   kNameAfterXml,
+  kSkippedEntry,
 };
 
 struct Diagnostic {

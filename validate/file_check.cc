@@ -57,11 +57,15 @@ FileDiagnostics check_file(const std::string &path, const std::string &shown) {
   Collected collected{&file.diagnostics, {}};
   file.has_error = !read_declaration_tree(tree.root, collect_problem, &collected, nullptr);
   collect_tree_warnings(tree.root, collected.faulty, &file.diagnostics);
-  std::stable_sort(file.diagnostics.begin(), file.diagnostics.end(),
+  sort_by_position(&file);
+  return file;
+}
+
+void sort_by_position(FileDiagnostics *file) {
+  std::stable_sort(file->diagnostics.begin(), file->diagnostics.end(),
                    [](const Diagnostic &a, const Diagnostic &b) {
                      if (a.position.line != b.position.line)
                        return a.position.line < b.position.line;
                      return a.position.column < b.position.column;
                    });
-  return file;
 }

@@ -7,8 +7,8 @@
 void write_text(const FileDiagnostics &file, FILE *out) {
   for (const Diagnostic &d : file.diagnostics) {
     const CodeInfo &info = code_info(d.code);
-    fprintf(out, "%s:%u:%u: %s: %s\n", file.path.c_str(), d.position.line, d.position.column,
-            severity_name(info.severity), d.message.c_str());
+    (void)fprintf(out, "%s:%u:%u: %s: %s\n", file.path.c_str(), d.position.line, d.position.column,
+                  severity_name(info.severity), d.message.c_str());
   }
 }
 
@@ -54,18 +54,18 @@ std::string json_string(const std::string &text) {
 
 void write_json(const std::vector<FileDiagnostics> &files, FILE *out) {
   const char *separator = "\n";
-  fputs("[", out);
+  (void)fputs("[", out);
   for (const FileDiagnostics &file : files) {
     const std::string path = json_string(file.path);
     for (const Diagnostic &d : file.diagnostics) {
       const CodeInfo &info = code_info(d.code);
-      fprintf(out,
-              "%s  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", "
-              "\"code\": \"%s\", \"message\": %s}",
-              separator, path.c_str(), d.position.line, d.position.column,
-              severity_name(info.severity), info.name, json_string(d.message).c_str());
+      (void)fprintf(out,
+                    "%s  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", "
+                    "\"code\": \"%s\", \"message\": %s}",
+                    separator, path.c_str(), d.position.line, d.position.column,
+                    severity_name(info.severity), info.name, json_string(d.message).c_str());
       separator = ",\n";
     }
   }
-  fputs(separator[0] == '\n' ? "]\n" : "\n]\n", out);
+  (void)fputs(separator[0] == '\n' ? "]\n" : "\n]\n", out);
 }

@@ -4,7 +4,6 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -20,15 +19,6 @@ constexpr XmlPosition kFileStart{1, 1};
 std::string join(const std::string &directory, const char *entry) {
   if (!directory.empty() && directory.back() == '/') return directory + entry;
   return directory + "/" + entry;
-}
-
-void sort_by_position(FileDiagnostics *file) {
-  std::stable_sort(file->diagnostics.begin(), file->diagnostics.end(),
-                   [](const Diagnostic &a, const Diagnostic &b) {
-                     if (a.position.line != b.position.line)
-                       return a.position.line < b.position.line;
-                     return a.position.column < b.position.column;
-                   });
 }
 
 void warn(FileDiagnostics *file, Code code, std::string message) {
@@ -55,6 +45,14 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
   }
 }
 
+// Why add mode skips the entry at |path|, which is no regular file.
+const char *skipped_kind(const std::string &path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "a link to nothing";
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  return "not a regular file";
+}
+
 bool check_directory(const std::string &path, std::vector<FileDiagnostics> *out, std::string *why) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDir) dir = g_dir_open(path.c_str(), 0, &error);
@@ -67,7 +65,13 @@ bool check_directory(const std::string &path, std::vector<FileDiagnostics> *out,
   while (const gchar *entry = g_dir_read_name(dir)) {
     const std::string shown = join(path, entry);
     // A link to a regular file counts; directories and the rest are skipped.
-    if (!g_file_test(shown.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+    if (!g_file_test(shown.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      FileDiagnostics skipped{shown, {}, false};
+      warn(&skipped, Code::kSkippedEntry,
+           std::string("add mode skips this entry: it is ") + skipped_kind(shown));
+      out->push_back(std::move(skipped));
+      continue;
+    }
     FileDiagnostics file = check_file(shown, shown);
     g_autofree gchar *name = declaration_name_of(entry);
     check_name(&file, entry, name);

@@ -2,7 +2,7 @@
 // example, the fuzz corpus and 400 mutations of valid files, the
 // real tool in add mode (against the fake event library) rejects a file
 // exactly when the validator reports an error for it, and the first error's
-// message is the reader's specific log line (or, for a file that does not
+// message is the reader's own log line (or, for a file that does not
 // load, load-failed where add mode says "Failed to load file").
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -34,7 +34,9 @@ void add_folder(const std::string &kind, const std::string &folder, std::vector<
   while (const gchar *name = g_dir_read_name(dir)) names.emplace_back(name);
   std::sort(names.begin(), names.end());
   for (const std::string &name : names) {
-    const std::string path = folder + "/" + name;
+    std::string path = folder;
+    path += "/";
+    path += name;
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) out->push_back({kind, read_file(path)});
   }
 }

@@ -86,7 +86,7 @@ int parse(int *argc, char ***argv, Options *options) {
   g_option_context_add_main_entries(context, entries, nullptr);
   g_autoptr(GError) error = nullptr;
   if (!g_option_context_parse(context, argc, argv, &error)) {
-    fprintf(stderr, "%s: %s\n", kProgram, error->message);
+    (void)fprintf(stderr, "%s: %s\n", kProgram, error->message);
     return kFault;
   }
   return kClean;
@@ -95,7 +95,7 @@ int parse(int *argc, char ***argv, Options *options) {
 int explain(const char *name) {
   const CodeInfo *info = find_code(name);
   if (info == nullptr) {
-    fprintf(stderr, "%s: unknown code: %s (see --help for the list)\n", kProgram, name);
+    (void)fprintf(stderr, "%s: unknown code: %s (see --help for the list)\n", kProgram, name);
     return kFault;
   }
   write_explanation(*info, stdout);
@@ -114,14 +114,14 @@ int verdict(const std::vector<FileDiagnostics> &files, bool strict) {
 int run(int argc, char **argv, const Options &options) {
   const bool json = options.format != nullptr && strcmp(options.format, "json") == 0;
   if (options.format != nullptr && !json && strcmp(options.format, "text") != 0) {
-    fprintf(stderr, "%s: unknown format: %s (text or json)\n", kProgram, options.format);
+    (void)fprintf(stderr, "%s: unknown format: %s (text or json)\n", kProgram, options.format);
     return kFault;
   }
   // What is left after the program's name, and "--" if the parser kept it.
   int first = 1;
   if (first < argc && strcmp(argv[first], "--") == 0) ++first;
   if (first >= argc) {
-    fprintf(stderr, "%s: no PATH given (see --help)\n", kProgram);
+    (void)fprintf(stderr, "%s: no PATH given (see --help)\n", kProgram);
     return kFault;
   }
   std::vector<FileDiagnostics> files;
@@ -130,7 +130,7 @@ int run(int argc, char **argv, const Options &options) {
     const std::size_t before = files.size();
     std::string why;
     if (!check_path(argv[i], &files, &why)) {
-      fprintf(stderr, "%s: %s: %s\n", kProgram, argv[i], why.c_str());
+      (void)fprintf(stderr, "%s: %s: %s\n", kProgram, argv[i], why.c_str());
       faulty_path = true;
     }
     if (!json) {
@@ -139,7 +139,7 @@ int run(int argc, char **argv, const Options &options) {
   }
   if (json) write_json(files, stdout);
   if (fflush(stdout) != 0) {
-    fprintf(stderr, "%s: cannot write the output\n", kProgram);
+    (void)fprintf(stderr, "%s: cannot write the output\n", kProgram);
     return kFault;
   }
   return faulty_path ? kFault : verdict(files, options.strict);
@@ -151,12 +151,12 @@ int validator_main(int argc, char **argv) {
   Options options;
   if (int status = parse(&argc, &argv, &options); status != kClean) return status;
   if (options.version) {
-    printf("%s %s\n", kProgram, EDH_VERSION);
+    (void)printf("%s %s\n", kProgram, EDH_VERSION);
     return kClean;
   }
   if (options.explain != nullptr) {
     if (argc > 1) {
-      fprintf(stderr, "%s: --explain takes no PATH\n", kProgram);
+      (void)fprintf(stderr, "%s: --explain takes no PATH\n", kProgram);
       return kFault;
     }
     return explain(options.explain);

@@ -20,6 +20,7 @@ ValidatorResult run_validator(const std::vector<std::string> &args) {
   argv.emplace_back(VALIDATOR_PATH);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<gchar *> argv_c;
+  argv_c.reserve(argv.size() + 1);
   for (const std::string &arg : argv) argv_c.push_back(const_cast<gchar *>(arg.c_str()));
   argv_c.push_back(nullptr);
 

@@ -152,7 +152,7 @@ std::vector<std::string> fixture_paths() {
     }
   }
   std::sort(files.begin(), files.end());
-  for (std::string &file : files) file = kFixtures + "/" + file;
+  for (std::string &file : files) file.insert(0, kFixtures + "/");
   return files;
 }
 
@@ -262,6 +262,7 @@ const char *const kCodes[] = {
     "empty-declaration-name",
     "name-without-xml",
     "name-after-xml",
+    "skipped-entry",
 };
 
 TEST(Validator, ExplainsEveryCode) {
@@ -357,6 +358,7 @@ TEST_F(ValidatorDirectory, ChecksRegularFilesAndLinksWhateverTheirNames) {
   put("b", "<Declaration><Item><Key/></Item></Declaration>");
   make_dir(app() + "/sub");
   write_file(app() + "/sub/c.xml", "<Declarations/>");  // not read: directories are skipped
+  ASSERT_EQ(symlink(app().c_str(), (app() + "/dirlink").c_str()), 0);
   write_file(dir_ / "outside.xml", "<Declaration><Itme/></Declaration>");
   ASSERT_EQ(symlink((dir_ / "outside.xml").c_str(), (app() + "/linked.xml").c_str()), 0);
   ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (app() + "/dangling.xml").c_str()), 0);
@@ -368,6 +370,10 @@ TEST_F(ValidatorDirectory, ChecksRegularFilesAndLinksWhateverTheirNames) {
     std::string expected;
     for (const std::string &entry : listing()) {
       const std::string path = app() + "/" + entry;
+      const std::string skipped = path + ":1:1: warning: add mode skips this entry: it is ";
+      if (entry == "sub" || entry == "dirlink") expected += skipped + "a directory\n";
+      if (entry == "dangling.xml") expected += skipped + "a link to nothing\n";
+      if (entry == "fifo.xml") expected += skipped + "not a regular file\n";
       if (entry == "a.xml")
         expected += path + ":1:1: error: Expected Declaration, found Declarations\n";
       if (entry == "b") expected += path + ":1:20: error: \"key\" element has no body\n";
