@@ -513,4 +513,35 @@ TEST_P(SchemaGap, PassesTheSchemaButNotAddMode) {
 INSTANTIATE_TEST_SUITE_P(Files, SchemaGap, ::testing::ValuesIn(kGaps),
                          [](const auto &p) { return std::string(p.param.name); });
 
+// Attribute defaults of an internal DTD that xmllint does not apply and add
+// mode ignores where they land: the file passes both, and the validator warns.
+const File kWarningGaps[] = {
+    {"attribute_default_on_declaration",
+     "<!DOCTYPE Declaration [<!ATTLIST Declaration version CDATA '1'>]>\n"
+     "<Declaration><Item><Key>k</Key></Item></Declaration>"},
+    {"attribute_default_after_nice_name",
+     "<!DOCTYPE Declaration [<!ATTLIST String Unit CDATA '%'>]>\n"
+     "<Declaration><Item><Key>k</Key><String NiceName='N'>v</String></Item></Declaration>"},
+};
+
+class SchemaWarningGap : public ::testing::TestWithParam<File> {};
+
+TEST_P(SchemaWarningGap, PassesTheSchemaAndAddModeButNotTheValidator) {
+  TempDir dir;
+  const std::string path = dir / "case.xml";
+  write_file(path, GetParam().contents);
+  CommandResult verdict = check_schema(path);
+  EXPECT_EQ(verdict.status, 0) << verdict.err;
+  ToolResult result = add_mode(path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.log.empty()) << log_text(result);
+  if (kValidator.empty()) GTEST_SKIP() << kNoValidator;
+  CommandResult found = validate({"--format=json", path});
+  EXPECT_EQ(found.status, 0) << found.out;
+  EXPECT_NE(found.out.find("\"ignored-attribute\""), std::string::npos) << found.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SchemaWarningGap, ::testing::ValuesIn(kWarningGaps),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 }  // namespace
