@@ -92,7 +92,7 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
        "reference to an entity that is not declared in the file", "2:4"},
       {"<a>\xff</a>", "not well-formed (invalid token)", "1:4"},
       // A lone UTF-16 surrogate ("<a>", U+D800, "</a>") is refused before parsing.
-      {std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 20),
+      {std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18),
        "UTF-16 surrogate without its partner", "0:0"},
   };
   for (const auto &c : cases) {
