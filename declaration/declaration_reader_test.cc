@@ -3,6 +3,7 @@
 #include "declaration/declaration_reader.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <string>
 #include <vector>
@@ -135,8 +136,8 @@ TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
            "<Item><Key>c</Key><Tag>ok</Tag><Tag/></Item></Declaration>",
            &items));
   EXPECT_TRUE(items.empty());
-  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{kWarning, "\"tag\" element has no body"},
-                                                {kWarning, "Failed to parse file: " + path()}}));
+  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{LOG_WARNING, "\"tag\" element has no body"},
+                                                {LOG_WARNING, "Failed to parse file: " + path()}}));
 }
 
 TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
@@ -145,8 +146,8 @@ TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
       read("<Declaration><Item><Key Unit='s'/><Bogus/></Item><Wrong/></Declaration>", &items));
   EXPECT_EQ(log_.lines(),
             (std::vector<LogLine>{
-                {kWarning, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
-                {kWarning, "Failed to parse file: " + path()}}));
+                {LOG_WARNING, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+                {LOG_WARNING, "Failed to parse file: " + path()}}));
 }
 
 TEST_F(ReaderTest, ManyItemsAreReadInOrder) {

@@ -1,15 +1,16 @@
 // Remove mode of the real binary, against the stand-in registry and, where the
 // event system's answers must be scripted, against the fake.
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "registry_fill.h"
+#include "registry_view.h"
 #include "tests/support/app_fixture.h"
-#include "tests/support/registry_fill.h"
-#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -76,10 +77,10 @@ TEST_F(RemoveTest, UnregisteredNamesAreLoggedButDoNotFailTheRun) {
   ToolResult result = remove();
   EXPECT_EQ(result.status, 0);
   std::vector<LogLine> expected = {
-      {kWarning,
+      {LOG_WARNING,
        "Could not remove declaration: no declaration \"\" is registered for producer "
        "\"kel_install\"\n"},
-      {kWarning,
+      {LOG_WARNING,
        "Could not remove declaration: no declaration \"a\" is registered for producer "
        "\"kel_install\"\n"},
   };
@@ -117,10 +118,10 @@ TEST_F(RemoveTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
   std::sort(result.log.begin(), result.log.end(),
             [](const LogLine &l, const LogLine &r) { return l.message < r.message; });
   EXPECT_EQ(result.log, (std::vector<LogLine>{
-                            {kWarning,
+                            {LOG_WARNING,
                              "Could not remove declaration: scripted failure to remove "
                              "\"one\"\n"},
-                            {kWarning,
+                            {LOG_WARNING,
                              "Could not remove declaration: scripted failure to remove "
                              "\"two\"\n"},
                         }));

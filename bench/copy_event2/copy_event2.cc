@@ -11,7 +11,7 @@
 // a request copies that record and the declaration's name.
 #include <cstring>
 
-#include "event/event_producer.h"
+#include <event2/event_producer.h>
 
 struct _EventProducer {
   gchar *name;

@@ -2,10 +2,6 @@
 
 #include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -112,51 +108,4 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   result.openlog = log.openlog;
   result.log = log.lines;
   return result;
-}
-
-TempDir::TempDir() {
-  GError *error = nullptr;
-  gchar *made = g_dir_make_tmp("edh-test-XXXXXX", &error);
-  if (made == nullptr) {
-    ADD_FAILURE() << error->message;
-    g_clear_error(&error);
-    return;
-  }
-  path_ = made;
-  g_free(made);
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  // Tests make unreadable entries too; give the owner back its rights first.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void write_file(const std::string &path, const std::string &contents) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << contents;
-  ASSERT_TRUE(file.good()) << "cannot write " << path;
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
-void make_dir(const std::string &path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  ASSERT_FALSE(error) << "cannot create " << path << ": " << error.message();
-}
-
-std::vector<std::string> read_lines(const std::string &path) {
-  std::vector<std::string> lines;
-  std::ifstream file(path, std::ios::binary);
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
 }
