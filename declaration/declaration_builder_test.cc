@@ -152,8 +152,8 @@ TEST_F(BuilderTest, DoublesIgnoreTheProcessLocale) {
 
 TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
   DeclarationItem *item = declaration_item_new();
-  item->key = g_strdup("k");
-  item->value_text = g_strdup("1");  // a text with no type: the reader never makes one
+  item->key = "k";
+  item->value_text = "1";  // a text with no type: the reader never makes one
   GList *items = g_list_append(nullptr, item);
   EXPECT_EQ(build_declaration(items), nullptr);
   declaration_items_free(items);

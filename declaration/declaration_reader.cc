@@ -9,8 +9,6 @@
 
 namespace {
 
-G_DEFINE_AUTOPTR_CLEANUP_FUNC(XmlNode, xmlnode_free)
-
 bool named(const XmlNode *node, const char *name) {
   return strcmp(node->name, name) == 0;
 }
@@ -19,18 +17,13 @@ bool is_unqualified(const XmlNode *node, const char *name) {
   return named(node, name) && node->qualifier == nullptr;
 }
 
-void replace(gchar **field, const gchar *value) {
-  g_free(*field);
-  *field = g_strdup(value);
-}
-
 bool read_key(const XmlNode *element, DeclarationItem *item) {
   for (GList *a = element->attributes; a != nullptr; a = a->next) {
     auto *attribute = static_cast<const XmlAttribute *>(a->data);
     if (strcmp(attribute->name, "NameSpace") == 0) {
-      replace(&item->name_space, attribute->value);
+      item->name_space = attribute->value;
     } else if (strcmp(attribute->name, "NiceName") == 0) {
-      replace(&item->key_nice_name, attribute->value);
+      item->key_nice_name = attribute->value;
     } else {
       syslog(LOG_WARNING, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
              attribute->name);
@@ -41,13 +34,13 @@ bool read_key(const XmlNode *element, DeclarationItem *item) {
     syslog(LOG_WARNING, "\"key\" element has no body");
     return false;
   }
-  replace(&item->key, element->body);
+  item->key = element->body;
   return true;
 }
 
 bool read_value(const XmlNode *element, ValueType type, DeclarationItem *item) {
   item->value_type = type;
-  replace(&item->value_text, element->body);
+  item->value_text = element->body;
   if (element->attributes == nullptr) return true;
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
@@ -55,7 +48,7 @@ bool read_value(const XmlNode *element, ValueType type, DeclarationItem *item) {
     syslog(LOG_WARNING, "Expected attribute \"%s\", found %s", "NiceName", first->name);
     return false;
   }
-  replace(&item->value_nice_name, first->value);
+  item->value_nice_name = first->value;
   return true;
 }
 
@@ -70,7 +63,7 @@ bool read_tag(const XmlNode *element, DeclarationItem *item) {
     syslog(LOG_WARNING, "\"tag\" element has no body");
     return false;
   }
-  item->tags = g_list_prepend(item->tags, g_strdup(element->body));
+  item->tags = g_list_prepend(item->tags, element->body);
   return true;
 }
 
@@ -131,8 +124,10 @@ bool read_tree(const XmlNode *root, GList **items) {
 
 }  // namespace
 
-gboolean read_declaration_items(const gchar *path, GList **items) {
+gboolean read_declaration_items(const gchar *path, XmlNode **document, GList **items) {
+  *document = nullptr;
   *items = nullptr;
+  // The items borrow the document's strings instead of copying them.
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
     syslog(LOG_WARNING, "Failed to load file: %s", path);
@@ -142,5 +137,6 @@ gboolean read_declaration_items(const gchar *path, GList **items) {
     syslog(LOG_WARNING, "Failed to parse file: %s", path);
     return FALSE;
   }
+  *document = static_cast<XmlNode *>(g_steal_pointer(&root));
   return TRUE;
 }
