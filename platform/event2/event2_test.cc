@@ -252,6 +252,22 @@ TEST_F(Event2Test, AddReplacesAtomicallyAndLeavesNoTemporaryFile) {
   EXPECT_EQ(producer_entries(root_), std::vector<std::string>{"door.decl"});
 }
 
+TEST_F(Event2Test, IntegerValuesAreWrittenInDecimal) {
+  // Every digit count, both signs, and the two ends of the range.
+  const gint32 values[] = {0,    7,         -1,         -7,         10,        99,
+                           -100, 123456789, 1000000000, G_MAXINT32, G_MININT32};
+  g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    const std::string key = "k" + std::to_string(i);
+    ASSERT_TRUE(
+        event_declaration_add_key_value(declaration, key.c_str(), &values[i], VALUE_TYPE_INTEGER));
+  }
+  ASSERT_EQ(add("numbers", declaration), "");
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    EXPECT_EQ(field("numbers", "Key " + std::to_string(i + 1), "Value"), std::to_string(values[i]));
+  }
+}
+
 TEST_F(Event2Test, RemoveWithdrawsOrSaysWhatIsMissing) {
   ASSERT_EQ(add_simple("door"), "");
   EXPECT_EQ(remove("door"), "");

@@ -54,14 +54,25 @@ DeclarationKey *key_for_definition(EventDeclaration *declaration, const gchar *k
   return key_at(declaration, declaration->last - 1);
 }
 
+// |value| in decimal, as printf's %d writes it, without printf's cost.
+const gchar *integer_text(EventDeclaration *declaration, gint32 value) {
+  gchar buffer[12];  // "-2147483648" and the NUL
+  gchar *p = buffer + sizeof buffer;
+  *--p = '\0';
+  // In unsigned arithmetic, so that the most negative value negates.
+  guint32 magnitude = value < 0 ? 0u - static_cast<guint32>(value) : static_cast<guint32>(value);
+  do {
+    *--p = static_cast<gchar>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return g_string_chunk_insert_len(declaration->strings, p, buffer + sizeof buffer - 1 - p);
+}
+
 const gchar *value_to_text(EventDeclaration *declaration, gconstpointer value, ValueType type) {
   switch (type) {
     case VALUE_TYPE_INTEGER:
-    case VALUE_TYPE_BOOLEAN: {
-      gchar buffer[16];
-      g_snprintf(buffer, sizeof buffer, "%" G_GINT32_FORMAT, *static_cast<const gint32 *>(value));
-      return copy(declaration, buffer);
-    }
+    case VALUE_TYPE_BOOLEAN: return integer_text(declaration, *static_cast<const gint32 *>(value));
     case VALUE_TYPE_DOUBLE: {
       gchar buffer[G_ASCII_DTOSTR_BUF_SIZE];
       return copy(declaration,
