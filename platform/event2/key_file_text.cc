@@ -10,7 +10,15 @@ namespace {
 // unchanged: line breaks, tabs and backslashes always, spaces at either end
 // (the reader trims them otherwise), and in lists the separator.
 void append_escaped(std::string *out, const gchar *value, bool in_list) {
-  const gchar *end = value + strlen(value);
+  const gchar *const needs_escape = in_list ? "\\\n\t\r;" : "\\\n\t\r";
+  const gsize length = strlen(value);
+  if (length == 0) return;
+  // Most values need no escape at all: one scan and one copy.
+  if (value[0] != ' ' && value[length - 1] != ' ' && strcspn(value, needs_escape) == length) {
+    out->append(value, length);
+    return;
+  }
+  const gchar *end = value + length;
   const gchar *first = value;
   while (*first == ' ') ++first;
   const gchar *last = end;
@@ -21,7 +29,7 @@ void append_escaped(std::string *out, const gchar *value, bool in_list) {
       continue;
     }
     // Copy the run of characters that need no escape in one go.
-    gsize plain = strcspn(p, in_list ? "\\\n\t\r;" : "\\\n\t\r");
+    gsize plain = strcspn(p, needs_escape);
     if (p + plain > last) plain = static_cast<gsize>(last - p);
     out->append(p, plain);
     p += plain;
