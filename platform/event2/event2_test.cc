@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,6 +266,26 @@ TEST_F(Event2Test, IntegerValuesAreWrittenInDecimal) {
   ASSERT_EQ(add("numbers", declaration), "");
   for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
     EXPECT_EQ(field("numbers", "Key " + std::to_string(i + 1), "Value"), std::to_string(values[i]));
+  }
+}
+
+TEST_F(Event2Test, DoubleValuesAreWrittenAsGLibWritesThem) {
+  // Round and unround values, both zeros, the exponent forms, the ends of the
+  // range, a subnormal, infinities and a NaN: each as g_ascii_dtostr gives it.
+  const double values[] = {2.5,    0.1,      1.0 / 3,   -0.0,     0.0,         1e16,
+                           1e17,   1e-5,     1e-4,      -123.456, G_MAXDOUBLE, G_MINDOUBLE,
+                           5e-324, INFINITY, -INFINITY, NAN};
+  g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    const std::string key = "k" + std::to_string(i);
+    ASSERT_TRUE(
+        event_declaration_add_key_value(declaration, key.c_str(), &values[i], VALUE_TYPE_DOUBLE));
+  }
+  ASSERT_EQ(add("reals", declaration), "");
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    gchar expected[G_ASCII_DTOSTR_BUF_SIZE];
+    g_ascii_dtostr(expected, sizeof expected, values[i]);
+    EXPECT_EQ(field("reals", "Key " + std::to_string(i + 1), "Value"), expected) << values[i];
   }
 }
 

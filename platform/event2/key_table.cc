@@ -1,5 +1,6 @@
 #include "key_table.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -69,15 +70,20 @@ const gchar *integer_text(EventDeclaration *declaration, gint32 value) {
   return g_string_chunk_insert_len(declaration->strings, p, buffer + sizeof buffer - 1 - p);
 }
 
+// |value| as g_ascii_dtostr writes it: printf's %.17g in the C locale, which
+// std::to_chars gives exactly, without printf's cost or the locale.
+const gchar *double_text(EventDeclaration *declaration, double value) {
+  gchar buffer[G_ASCII_DTOSTR_BUF_SIZE];
+  const std::to_chars_result end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  return g_string_chunk_insert_len(declaration->strings, buffer, end.ptr - buffer);
+}
+
 const gchar *value_to_text(EventDeclaration *declaration, gconstpointer value, ValueType type) {
   switch (type) {
     case VALUE_TYPE_INTEGER:
     case VALUE_TYPE_BOOLEAN: return integer_text(declaration, *static_cast<const gint32 *>(value));
-    case VALUE_TYPE_DOUBLE: {
-      gchar buffer[G_ASCII_DTOSTR_BUF_SIZE];
-      return copy(declaration,
-                  g_ascii_dtostr(buffer, sizeof buffer, *static_cast<const double *>(value)));
-    }
+    case VALUE_TYPE_DOUBLE: return double_text(declaration, *static_cast<const double *>(value));
     case VALUE_TYPE_STRING: return copy(declaration, static_cast<const gchar *>(value));
     case VALUE_TYPE_NONE: break;
   }
