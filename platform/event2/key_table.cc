@@ -7,6 +7,8 @@ namespace {
 
 // Strings of a typical declaration fit in one block.
 constexpr gsize kChunkBlock = 2048;
+// Room for the keys and tags of a typical declaration before the arrays grow.
+constexpr guint kTypicalKeys = 32;
 
 const gchar *copy(EventDeclaration *declaration, const gchar *text) {
   return text != nullptr ? g_string_chunk_insert(declaration->strings, text) : nullptr;
@@ -97,8 +99,8 @@ extern "C" {
 EventDeclaration *event_declaration_new(gint flags) {
   auto *declaration = g_new0(EventDeclaration, 1);
   declaration->flags = flags;
-  declaration->keys = g_array_new(FALSE, FALSE, sizeof(DeclarationKey));
-  declaration->tags = g_array_new(FALSE, FALSE, sizeof(DeclarationTag));
+  declaration->keys = g_array_sized_new(FALSE, FALSE, sizeof(DeclarationKey), kTypicalKeys);
+  declaration->tags = g_array_sized_new(FALSE, FALSE, sizeof(DeclarationTag), kTypicalKeys);
   declaration->strings = g_string_chunk_new(kChunkBlock);
   declaration->by_name = g_hash_table_new(g_str_hash, g_str_equal);
   return declaration;
