@@ -289,6 +289,36 @@ TEST_F(Event2Test, DoubleValuesAreWrittenAsGLibWritesThem) {
   }
 }
 
+TEST_F(Event2Test, KeysAreFoundByNameInSmallAndLargeDeclarations) {
+  // Small declarations are searched in order and large ones through a name
+  // table: each size finds an early, a middle and the last key again, and a
+  // key defined again keeps its place instead of being added twice.
+  for (const int count : {3, 31, 32, 33, 100}) {
+    g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(event_declaration_add_key(declaration, ("k" + std::to_string(i)).c_str(),
+                                            VALUE_TYPE_STRING));
+    }
+    for (const int i : {0, count / 2, count - 1}) {
+      const std::string key = "k" + std::to_string(i);
+      const std::string value = "again " + key;
+      ASSERT_TRUE(event_declaration_add_key_value(declaration, key.c_str(), value.c_str(),
+                                                  VALUE_TYPE_STRING));
+      ASSERT_TRUE(event_declaration_set_name_space(declaration, key.c_str(), "urn:again"));
+    }
+    EXPECT_FALSE(event_declaration_set_name_space(declaration, "missing", "urn:x"));
+    const std::string name = "keys" + std::to_string(count);
+    ASSERT_EQ(add(name, declaration), "");
+    EXPECT_EQ(field(name, "Declaration", "Keys"), std::to_string(count));
+    for (const int i : {0, count / 2, count - 1}) {
+      const std::string group = "Key " + std::to_string(i + 1);
+      EXPECT_EQ(field(name, group, "Name"), "k" + std::to_string(i)) << count;
+      EXPECT_EQ(field(name, group, "Value"), "again k" + std::to_string(i)) << count;
+      EXPECT_EQ(field(name, group, "NameSpace"), "urn:again") << count;
+    }
+  }
+}
+
 TEST_F(Event2Test, RemoveWithdrawsOrSaysWhatIsMissing) {
   ASSERT_EQ(add_simple("door"), "");
   EXPECT_EQ(remove("door"), "");

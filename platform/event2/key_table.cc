@@ -9,6 +9,9 @@ namespace {
 constexpr gsize kChunkBlock = 2048;
 // Room for the keys and tags of a typical declaration before the arrays grow.
 constexpr guint kTypicalKeys = 32;
+// Declarations with fewer keys are searched in order; from this many on, a
+// name table finds them.
+constexpr guint kIndexedKeys = 32;
 
 const gchar *copy(EventDeclaration *declaration, const gchar *text) {
   return text != nullptr ? g_string_chunk_insert(declaration->strings, text) : nullptr;
@@ -24,7 +27,14 @@ DeclarationKey *lookup_key(EventDeclaration *declaration, const gchar *key) {
     DeclarationKey *last = key_at(declaration, declaration->last - 1);
     if (strcmp(last->name, key) == 0) return last;
   }
-  const guint found = GPOINTER_TO_UINT(g_hash_table_lookup(declaration->by_name, key));
+  guint found = 0;
+  if (declaration->by_name != nullptr) {
+    found = GPOINTER_TO_UINT(g_hash_table_lookup(declaration->by_name, key));
+  } else {
+    for (guint i = 0; i < declaration->keys->len && found == 0; ++i) {
+      if (strcmp(key_at(declaration, i)->name, key) == 0) found = i + 1;
+    }
+  }
   if (found == 0) return nullptr;
   declaration->last = found;
   return key_at(declaration, found - 1);
@@ -43,6 +53,22 @@ DeclarationKey *key_for_operation(EventDeclaration *declaration, const gchar *ke
   return lookup_key(declaration, key);
 }
 
+// Keeps the name table of a declaration with many keys: made when the keys
+// reach kIndexedKeys, then added to with each new key.
+void index_keys(EventDeclaration *declaration) {
+  const guint count = declaration->keys->len;
+  if (count < kIndexedKeys) return;
+  guint first = count - 1;
+  if (declaration->by_name == nullptr) {
+    declaration->by_name = g_hash_table_new(g_str_hash, g_str_equal);
+    first = 0;
+  }
+  for (guint i = first; i < count; ++i) {
+    g_hash_table_insert(declaration->by_name, const_cast<gchar *>(key_at(declaration, i)->name),
+                        GUINT_TO_POINTER(i + 1));
+  }
+}
+
 // The key that a definition names, added at the end when it is new; a key
 // defined again keeps its place.
 DeclarationKey *key_for_definition(EventDeclaration *declaration, const gchar *key) {
@@ -52,8 +78,7 @@ DeclarationKey *key_for_definition(EventDeclaration *declaration, const gchar *k
   added.name = copy(declaration, key);
   g_array_append_val(declaration->keys, added);
   declaration->last = declaration->keys->len;
-  g_hash_table_insert(declaration->by_name, const_cast<gchar *>(added.name),
-                      GUINT_TO_POINTER(declaration->last));
+  index_keys(declaration);
   return key_at(declaration, declaration->last - 1);
 }
 
@@ -102,13 +127,12 @@ EventDeclaration *event_declaration_new(gint flags) {
   declaration->keys = g_array_sized_new(FALSE, FALSE, sizeof(DeclarationKey), kTypicalKeys);
   declaration->tags = g_array_sized_new(FALSE, FALSE, sizeof(DeclarationTag), kTypicalKeys);
   declaration->strings = g_string_chunk_new(kChunkBlock);
-  declaration->by_name = g_hash_table_new(g_str_hash, g_str_equal);
   return declaration;
 }
 
 void event_declaration_free(EventDeclaration *declaration) {
   if (declaration == nullptr) return;
-  g_hash_table_unref(declaration->by_name);
+  if (declaration->by_name != nullptr) g_hash_table_unref(declaration->by_name);
   g_array_unref(declaration->keys);
   g_array_unref(declaration->tags);
   g_string_chunk_free(declaration->strings);

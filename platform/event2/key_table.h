@@ -1,5 +1,5 @@
 // The stand-in's in-memory event declaration: keys in the order they were first
-// added, found by name through a hash table.
+// added, found by name in order or, once there are many, through a hash table.
 //
 // Every string the declaration holds is a copy in its string chunk, and keys
 // and tags sit in two arrays: a declaration of n keys costs a few allocations,
@@ -34,7 +34,7 @@ struct _EventDeclaration {
   GArray *keys;              // DeclarationKey, in the order first added
   GArray *tags;              // DeclarationTag of every key, linked per key
   GStringChunk *strings;     // every string above
-  GHashTable *by_name;       // key name -> 1 + index in keys
+  GHashTable *by_name;       // key name -> 1 + index in keys; NULL while there are few keys
   guint last;                // 1 + index of the latest key operated on, or 0:
                              // callers work key by key
   gboolean has_unnamed_key;  // a key operation was given no name
