@@ -23,7 +23,7 @@ namespace {
 constexpr char kTemporary[] = ".tmp-floor";
 
 int fail(const char *what, const char *path) {
-  fprintf(stderr, "write-floor: %s %s: %s\n", what, path, g_strerror(errno));
+  (void)fprintf(stderr, "write-floor: %s %s: %s\n", what, path, g_strerror(errno));
   return 1;
 }
 
@@ -31,14 +31,15 @@ int list(const char *dir) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDir) listing = g_dir_open(dir, 0, &error);
   if (listing == nullptr) {
-    fprintf(stderr, "write-floor: %s\n", error->message);
+    (void)fprintf(stderr, "write-floor: %s\n", error->message);
     return 1;
   }
   while (const gchar *entry = g_dir_read_name(listing)) {
     g_autofree gchar *path = g_build_filename(dir, entry, nullptr);
     struct stat info {};
     if (stat(path, &info) != 0) return fail("cannot stat", path);
-    if (S_ISREG(info.st_mode)) printf("%lld %s\n", static_cast<long long>(info.st_size), entry);
+    if (S_ISREG(info.st_mode))
+      (void)printf("%lld %s\n", static_cast<long long>(info.st_size), entry);
   }
   return 0;
 }
@@ -67,7 +68,7 @@ int write_files(const char *list_path, const char *out_dir) {
   g_autofree gchar *text = nullptr;
   g_autoptr(GError) error = nullptr;
   if (!g_file_get_contents(list_path, &text, nullptr, &error)) {
-    fprintf(stderr, "write-floor: %s\n", error->message);
+    (void)fprintf(stderr, "write-floor: %s\n", error->message);
     return 1;
   }
   if (g_mkdir_with_parents(out_dir, 0755) != 0) return fail("cannot create", out_dir);
@@ -80,7 +81,7 @@ int write_files(const char *list_path, const char *out_dir) {
     gchar *name = nullptr;
     const guint64 size = g_ascii_strtoull(line, &name, 10);
     if (name == line || *name != ' ') {
-      fprintf(stderr, "write-floor: bad line in %s: %s\n", list_path, line);
+      (void)fprintf(stderr, "write-floor: bad line in %s: %s\n", list_path, line);
       close(dir);
       return 1;
     }
@@ -102,6 +103,6 @@ int write_files(const char *list_path, const char *out_dir) {
 int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "--list") == 0) return list(argv[2]);
   if (argc == 3) return write_files(argv[1], argv[2]);
-  fprintf(stderr, "usage: write-floor --list DIR | write-floor LIST OUT_DIR\n");
+  (void)fprintf(stderr, "usage: write-floor --list DIR | write-floor LIST OUT_DIR\n");
   return 2;
 }

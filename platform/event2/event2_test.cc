@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -272,9 +272,12 @@ TEST_F(Event2Test, IntegerValuesAreWrittenInDecimal) {
 TEST_F(Event2Test, DoubleValuesAreWrittenAsGLibWritesThem) {
   // Round and unround values, both zeros, the exponent forms, the ends of the
   // range, a subnormal, infinities and a NaN: each as g_ascii_dtostr gives it.
-  const double values[] = {2.5,    0.1,      1.0 / 3,   -0.0,     0.0,         1e16,
-                           1e17,   1e-5,     1e-4,      -123.456, G_MAXDOUBLE, G_MINDOUBLE,
-                           5e-324, INFINITY, -INFINITY, NAN};
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const double values[] = {
+      2.5,    0.1,       1.0 / 3,     -0.0,
+      0.0,    1e16,      1e17,        1e-5,
+      1e-4,   -123.456,  G_MAXDOUBLE, G_MINDOUBLE,
+      5e-324, kInfinity, -kInfinity,  std::numeric_limits<double>::quiet_NaN()};
   g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
   for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
     const std::string key = "k" + std::to_string(i);
