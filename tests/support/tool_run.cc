@@ -107,5 +107,6 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   CapturedLog log = read_captured_log(capture);
   result.openlog = log.openlog;
   result.log = log.lines;
+  result.journal = log.journal;
   return result;
 }

@@ -15,7 +15,8 @@ struct ToolResult {
   std::string err;
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> log;
-  double seconds = 0;  // wall time of the run
+  std::vector<JournalEntry> journal;  // what the tool sent to the journal
+  double seconds = 0;                 // wall time of the run
 };
 
 enum class EventLibrary {
