@@ -153,8 +153,8 @@ TEST_F(BuilderTest, DoublesIgnoreTheProcessLocale) {
 
 TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
   DeclarationItem *item = declaration_item_new();
-  item->key = g_strdup("k");
-  item->value_text = g_strdup("1");  // a text with no type: the reader never makes one
+  item->key = "k";
+  item->value_text = "1";  // a text with no type: the reader never makes one
   GList *items = g_list_append(nullptr, item);
   EXPECT_EQ(build_declaration(items), nullptr);
   declaration_items_free(items);
@@ -168,8 +168,8 @@ TEST_F(BuilderTest, UnknownValueTypeHasItsOwnMessageId) {
   if (!log_journal_built()) GTEST_SKIP() << "built without libsystemd";
   g_setenv("LOG_CAPTURE_JOURNAL", "accept", TRUE);
   DeclarationItem *item = declaration_item_new();
-  item->key = g_strdup("k");
-  item->value_text = g_strdup("1");
+  item->key = "k";
+  item->value_text = "1";
   GList *items = g_list_append(nullptr, item);
   EXPECT_EQ(build_declaration(items), nullptr);
   declaration_items_free(items);

@@ -7,8 +7,6 @@
 
 namespace {
 
-G_DEFINE_AUTOPTR_CLEANUP_FUNC(XmlNode, xmlnode_free)
-
 LogKind log_kind_of(DeclarationProblemKind kind) {
   switch (kind) {
     case DeclarationProblemKind::kWrongRoot: return LogKind::kUnexpectedRoot;
@@ -32,8 +30,10 @@ gboolean log_first_problem(const DeclarationProblem *problem, gpointer /*data*/)
 
 }  // namespace
 
-gboolean read_declaration_items(const gchar *path, GList **items) {
+gboolean read_declaration_items(const gchar *path, XmlNode **document, GList **items) {
+  *document = nullptr;
   *items = nullptr;
+  // The items borrow the document's strings instead of copying them.
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
     log_line(LogKind::kFileNotLoaded, "Failed to load file: %s", path);
@@ -43,5 +43,6 @@ gboolean read_declaration_items(const gchar *path, GList **items) {
     log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
     return FALSE;
   }
+  *document = static_cast<XmlNode *>(g_steal_pointer(&root));
   return TRUE;
 }

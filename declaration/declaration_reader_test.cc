@@ -37,10 +37,12 @@ class ReaderTest : public ::testing::Test {
   // Reads |document|; the items, or nothing when the reader failed.
   bool read(const std::string &document, std::vector<Item> *items) {
     write_file(path(), document);
-    GList *list = reinterpret_cast<GList *>(0x1);  // must be overwritten
-    gboolean ok = read_declaration_items(path().c_str(), &list);
+    GList *list = reinterpret_cast<GList *>(0x1);   // must be overwritten
+    auto *tree = reinterpret_cast<XmlNode *>(0x1);  // must be overwritten too
+    gboolean ok = read_declaration_items(path().c_str(), &tree, &list);
     if (!ok) {
       EXPECT_EQ(list, nullptr);
+      EXPECT_EQ(tree, nullptr);
       return false;
     }
     for (GList *l = list; l != nullptr; l = l->next) {
@@ -58,6 +60,7 @@ class ReaderTest : public ::testing::Test {
       items->push_back(item);
     }
     declaration_items_free(list);
+    xmlnode_free(tree);
     return true;
   }
 

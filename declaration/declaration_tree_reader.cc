@@ -30,11 +30,11 @@ bool is_unqualified(const XmlNode *node, const char *name) {
   return named(node, name) && node->qualifier == nullptr;
 }
 
-// Sets a field of |item|; a walk that only checks has no item to fill.
-void replace(DeclarationItem *item, gchar *DeclarationItem::*field, const gchar *value) {
+// Sets a field of |item| to a string of the tree, which the item borrows; a
+// walk that only checks has no item to fill.
+void replace(DeclarationItem *item, const gchar *DeclarationItem::*field, const gchar *value) {
   if (item == nullptr) return;
-  g_free(item->*field);
-  item->*field = g_strdup(value);
+  item->*field = value;
 }
 
 bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
@@ -88,7 +88,7 @@ bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
            g_strdup_printf("\"tag\" element has no body"));
     return false;
   }
-  if (item != nullptr) item->tags = g_list_prepend(item->tags, g_strdup(element->body));
+  if (item != nullptr) item->tags = g_list_prepend(item->tags, element->body);
   return true;
 }
 

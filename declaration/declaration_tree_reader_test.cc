@@ -39,18 +39,21 @@ gboolean record(const DeclarationProblem *problem, gpointer data) {
 
 class TreeReaderTest : public ::testing::Test {
  protected:
-  // Walks |document|; the handler answers |answer| to every problem.
+  ~TreeReaderTest() override { xml_tree_free(root_); }
+
+  // Walks |document|; the handler answers |answer| to every problem. The tree
+  // stays until the next walk: the items borrow its strings.
   gboolean walk(const std::string &document, gboolean answer, GList **items) {
     write_file(dir_ / "f.xml", document);
-    XmlNode *root = xml_tree_load((dir_ / "f.xml").c_str(), XmlPositions::kRecord, nullptr);
-    EXPECT_NE(root, nullptr);
+    xml_tree_free(root_);
+    root_ = xml_tree_load((dir_ / "f.xml").c_str(), XmlPositions::kRecord, nullptr);
+    EXPECT_NE(root_, nullptr);
     handler_ = {answer, {}};
-    gboolean ok = read_declaration_tree(root, record, &handler_, items);
-    xml_tree_free(root);
-    return ok;
+    return read_declaration_tree(root_, record, &handler_, items);
   }
   TempDir dir_;
   Handler handler_;
+  XmlNode *root_ = nullptr;
 };
 
 const char kSeveral[] =

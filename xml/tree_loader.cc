@@ -204,7 +204,16 @@ void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
   const gsize open = builder->open.size();
   if (open == 0) return;
-  builder->texts[open - 1].append(text, static_cast<gsize>(length));
+  std::string &body = builder->texts[open - 1];
+  // Leading white space is trimmed when the element ends, so it need not be
+  // kept: this drops the indentation between child elements.
+  if (body.empty()) {
+    while (length > 0 && is_xml_space(*text)) {
+      ++text;
+      --length;
+    }
+  }
+  body.append(text, static_cast<gsize>(length));
 }
 
 void refuse(Builder *builder, const char *reason) {

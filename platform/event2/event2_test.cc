@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,75 @@ TEST_F(Event2Test, AddReplacesAtomicallyAndLeavesNoTemporaryFile) {
   ASSERT_EQ(add_simple("door", 2), "");
   EXPECT_EQ(field("door", "Key 1", "Value"), "2");
   EXPECT_EQ(producer_entries(root_), std::vector<std::string>{"door.decl"});
+}
+
+TEST_F(Event2Test, IntegerValuesAreWrittenInDecimal) {
+  // Every digit count, both signs, and the two ends of the range.
+  const gint32 values[] = {0,    7,         -1,         -7,         10,        99,
+                           -100, 123456789, 1000000000, G_MAXINT32, G_MININT32};
+  g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    const std::string key = "k" + std::to_string(i);
+    ASSERT_TRUE(
+        event_declaration_add_key_value(declaration, key.c_str(), &values[i], VALUE_TYPE_INTEGER));
+  }
+  ASSERT_EQ(add("numbers", declaration), "");
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    EXPECT_EQ(field("numbers", "Key " + std::to_string(i + 1), "Value"), std::to_string(values[i]));
+  }
+}
+
+TEST_F(Event2Test, DoubleValuesAreWrittenAsGLibWritesThem) {
+  // Round and unround values, both zeros, the exponent forms, the ends of the
+  // range, a subnormal, infinities and a NaN: each as g_ascii_dtostr gives it.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const double values[] = {
+      2.5,    0.1,       1.0 / 3,     -0.0,
+      0.0,    1e16,      1e17,        1e-5,
+      1e-4,   -123.456,  G_MAXDOUBLE, G_MINDOUBLE,
+      5e-324, kInfinity, -kInfinity,  std::numeric_limits<double>::quiet_NaN()};
+  g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    const std::string key = "k" + std::to_string(i);
+    ASSERT_TRUE(
+        event_declaration_add_key_value(declaration, key.c_str(), &values[i], VALUE_TYPE_DOUBLE));
+  }
+  ASSERT_EQ(add("reals", declaration), "");
+  for (gsize i = 0; i < G_N_ELEMENTS(values); ++i) {
+    gchar expected[G_ASCII_DTOSTR_BUF_SIZE];
+    g_ascii_dtostr(expected, sizeof expected, values[i]);
+    EXPECT_EQ(field("reals", "Key " + std::to_string(i + 1), "Value"), expected) << values[i];
+  }
+}
+
+TEST_F(Event2Test, KeysAreFoundByNameInSmallAndLargeDeclarations) {
+  // Small declarations are searched in order and large ones through a name
+  // table: each size finds an early, a middle and the last key again, and a
+  // key defined again keeps its place instead of being added twice.
+  for (const int count : {3, 31, 32, 33, 100}) {
+    g_autoptr(EventDeclaration) declaration = event_declaration_new(0);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(event_declaration_add_key(declaration, ("k" + std::to_string(i)).c_str(),
+                                            VALUE_TYPE_STRING));
+    }
+    for (const int i : {0, count / 2, count - 1}) {
+      const std::string key = "k" + std::to_string(i);
+      const std::string value = "again " + key;
+      ASSERT_TRUE(event_declaration_add_key_value(declaration, key.c_str(), value.c_str(),
+                                                  VALUE_TYPE_STRING));
+      ASSERT_TRUE(event_declaration_set_name_space(declaration, key.c_str(), "urn:again"));
+    }
+    EXPECT_FALSE(event_declaration_set_name_space(declaration, "missing", "urn:x"));
+    const std::string name = "keys" + std::to_string(count);
+    ASSERT_EQ(add(name, declaration), "");
+    EXPECT_EQ(field(name, "Declaration", "Keys"), std::to_string(count));
+    for (const int i : {0, count / 2, count - 1}) {
+      const std::string group = "Key " + std::to_string(i + 1);
+      EXPECT_EQ(field(name, group, "Name"), "k" + std::to_string(i)) << count;
+      EXPECT_EQ(field(name, group, "Value"), "again k" + std::to_string(i)) << count;
+      EXPECT_EQ(field(name, group, "NameSpace"), "urn:again") << count;
+    }
+  }
 }
 
 TEST_F(Event2Test, RemoveWithdrawsOrSaysWhatIsMissing) {

@@ -10,7 +10,15 @@ namespace {
 // unchanged: line breaks, tabs and backslashes always, spaces at either end
 // (the reader trims them otherwise), and in lists the separator.
 void append_escaped(std::string *out, const gchar *value, bool in_list) {
-  const gchar *end = value + strlen(value);
+  const gchar *const needs_escape = in_list ? "\\\n\t\r;" : "\\\n\t\r";
+  const gsize length = strlen(value);
+  if (length == 0) return;
+  // Most values need no escape at all: one scan and one copy.
+  if (value[0] != ' ' && value[length - 1] != ' ' && strcspn(value, needs_escape) == length) {
+    out->append(value, length);
+    return;
+  }
+  const gchar *end = value + length;
   const gchar *first = value;
   while (*first == ' ') ++first;
   const gchar *last = end;
@@ -21,7 +29,7 @@ void append_escaped(std::string *out, const gchar *value, bool in_list) {
       continue;
     }
     // Copy the run of characters that need no escape in one go.
-    gsize plain = strcspn(p, in_list ? "\\\n\t\r;" : "\\\n\t\r");
+    gsize plain = strcspn(p, needs_escape);
     if (p + plain > last) plain = static_cast<gsize>(last - p);
     out->append(p, plain);
     p += plain;
@@ -48,11 +56,11 @@ void append_field(std::string *out, const gchar *field, const gchar *value) {
   out->push_back('\n');
 }
 
-void append_tags(std::string *out, const GPtrArray *tags) {
-  if (tags == nullptr || tags->len == 0) return;
+void append_tags(std::string *out, const EventDeclaration *declaration, guint first_tag) {
+  if (first_tag == kNoTag) return;
   out->append("Tags=");
-  for (guint i = 0; i < tags->len; ++i) {
-    append_escaped(out, static_cast<const gchar *>(g_ptr_array_index(tags, i)), true);
+  for (guint tag = first_tag; tag != kNoTag; tag = declaration_tag(declaration, tag)->next) {
+    append_escaped(out, declaration_tag(declaration, tag)->text, true);
     out->push_back(';');
   }
   out->push_back('\n');
@@ -95,7 +103,7 @@ std::string declaration_to_text(const EventDeclaration *declaration, const gchar
   out->push_back('\n');
 
   for (guint i = 0; i < declaration->keys->len; ++i) {
-    auto *key = static_cast<const DeclarationKey *>(g_ptr_array_index(declaration->keys, i));
+    const DeclarationKey *key = declaration_key(declaration, i);
     out->append("\n[Key ");
     out->append(std::to_string(i + 1));
     out->append("]\n");
@@ -105,7 +113,7 @@ std::string declaration_to_text(const EventDeclaration *declaration, const gchar
     append_field(out, "KeyNiceName", key->key_nice_name);
     append_field(out, "ValueNiceName", key->value_nice_name);
     append_field(out, "NameSpace", key->name_space);
-    append_tags(out, key->tags);
+    append_tags(out, declaration, key->first_tag);
   }
   return text;
 }

@@ -2,6 +2,7 @@
 // within the request call; only its answer waits for the default main context,
 // so a run that stops waiting still leaves the registry as it asked.
 #include <glib.h>
+#include <unistd.h>
 
 #include <event2/event_producer.h>
 #include "key_file_text.h"
@@ -19,6 +20,7 @@ enum Event2Error { EVENT2_ERROR_INVALID, EVENT2_ERROR_NOT_REGISTERED, EVENT2_ERR
 struct _EventProducer {
   gchar *name;
   gchar *dir;
+  int dir_fd;           // |dir| once the first write opened it, else -1
   GHashTable *answers;  // GSource * of every answer not yet delivered
   gboolean cleaned;     // leftovers of killed runs were removed
 };
@@ -92,7 +94,8 @@ GError *store(EventProducer *producer, const gchar *name, const EventDeclaration
   const std::string text = declaration_to_text(declaration, name, producer->name);
   g_autofree gchar *file_name = registry_declaration_file_name(name);
   g_autoptr(GError) error = nullptr;
-  if (!registry_store(producer->dir, file_name, text.data(), text.size(), &error)) {
+  if (!registry_store(producer->dir, &producer->dir_fd, file_name, text.data(), text.size(),
+                      &error)) {
     return g_error_new(EVENT2_ERROR, EVENT2_ERROR_STORAGE, "cannot store declaration \"%s\": %s",
                        shown, error->message);
   }
@@ -127,6 +130,7 @@ EventProducer *event_producer_new(const gchar *name) {
   auto *producer = g_new0(EventProducer, 1);
   producer->name = g_strdup(name != nullptr ? name : "");
   producer->dir = registry_producer_dir(producer->name);
+  producer->dir_fd = -1;
   producer->answers = g_hash_table_new_full(g_direct_hash, g_direct_equal, source_drop, nullptr);
   return producer;
 }
@@ -135,6 +139,7 @@ void event_producer_free(EventProducer *producer) {
   if (producer == nullptr) return;
   // Destroying the sources cancels every answer still outstanding.
   g_hash_table_unref(producer->answers);
+  if (producer->dir_fd >= 0) close(producer->dir_fd);
   g_free(producer->dir);
   g_free(producer->name);
   g_free(producer);

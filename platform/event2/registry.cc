@@ -52,23 +52,63 @@ gchar *registry_producer_dir(const gchar *producer_name) {
   return g_build_filename(registry_root(), stem, nullptr);
 }
 
-gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *contents,
-                        gsize length, GError **error) {
-  // The temporary name starts with '.' and has no declaration suffix, so it is
-  // never taken for a declaration, even when a killed run leaves it behind.
-  // It names the writing process, so that leftovers can be told from the
-  // files of runs still going.
-  g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, getpid());
-  g_autofree gchar *temp_path = g_build_filename(dir, temp_name, nullptr);
-  UniqueFd fd(g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644));
-  if (!fd.valid() && errno == ENOENT) {
-    // The directory is made on the first write only, not checked on each.
-    if (g_mkdir_with_parents(dir, 0755) != 0) return fail_errno(error, errno, "cannot create", dir);
-    g_free(temp_path);
-    temp_path = g_build_filename(dir, temp_name, nullptr);
-    fd.reset(g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644));
+namespace {
+
+// Opens |dir| for the writes below it, making it on the first write only
+// instead of checking it on each.
+int open_producer_dir(const gchar *dir, GError **error) {
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    if (g_mkdir_with_parents(dir, 0755) != 0) {
+      fail_errno(error, errno, "cannot create", dir);
+      return -1;
+    }
+    fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  if (!fd.valid()) return fail_errno(error, errno, "cannot create", temp_path);
+  if (fd < 0) fail_errno(error, errno, "cannot create", dir);
+  return fd;
+}
+
+// ".tmp-", a pid, '-', six letters and the NUL.
+constexpr gsize kTempNameSize = sizeof kTempPrefix + 11 + 1 + 6;
+
+// Creates a new temporary file in |dir_fd|, writes its name to |name| and
+// returns its descriptor, or -1.
+// The name starts with '.' and has no declaration suffix, so it is never taken
+// for a declaration, even when a killed run leaves it behind. It names the
+// writing process, so that leftovers can be told from the files of runs still
+// going.
+int create_temporary(int dir_fd, gchar (&name)[kTempNameSize]) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr guint32 kLetters = sizeof letters - 1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    guint32 bits = g_random_int();
+    gchar suffix[7] = {};
+    for (gsize i = 0; i < 6; ++i, bits /= kLetters) suffix[i] = letters[bits % kLetters];
+    g_snprintf(name, sizeof name, "%s%d-%s", kTempPrefix, static_cast<int>(getpid()), suffix);
+    int fd = openat(dir_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+gboolean registry_store(const gchar *dir, int *dir_fd, const gchar *file_name,
+                        const gchar *contents, gsize length, GError **error) {
+  // Files are named relative to the directory, opened once: walking the whole
+  // path for each create and rename costs the kernel a tenth of the write.
+  if (*dir_fd < 0) {
+    *dir_fd = open_producer_dir(dir, error);
+    if (*dir_fd < 0) return FALSE;
+  }
+  gchar temp_name[kTempNameSize];
+  UniqueFd fd(create_temporary(*dir_fd, temp_name));
+  if (!fd.valid()) {
+    const int saved_errno = errno;
+    g_autofree gchar *temp_path = g_build_filename(dir, temp_name, nullptr);
+    return fail_errno(error, saved_errno, "cannot create", temp_path);
+  }
 
   bool written = write_all(fd.get(), contents, length);
   int saved_errno = errno;
@@ -76,10 +116,10 @@ gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *c
     written = false;
     saved_errno = errno;
   }
-  g_autofree gchar *path = g_build_filename(dir, file_name, nullptr);
-  if (written && rename(temp_path, path) == 0) return TRUE;
+  if (written && renameat(*dir_fd, temp_name, *dir_fd, file_name) == 0) return TRUE;
   if (written) saved_errno = errno;
-  g_unlink(temp_path);
+  unlinkat(*dir_fd, temp_name, 0);
+  g_autofree gchar *path = g_build_filename(dir, file_name, nullptr);
   return fail_errno(error, saved_errno, "cannot write", path);
 }
 
