@@ -15,6 +15,7 @@ inline constexpr int kWarning = 4;  // LOG_WARNING
 struct CapturedLog {
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> lines;
+  double run_seconds = -1;  // from the first openlog to a normal exit, or -1
 };
 
 // Reads a capture file written by the log capture library.
