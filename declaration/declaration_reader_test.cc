@@ -118,6 +118,10 @@ TEST_F(ReaderTest, AcceptedForms) {
        "<Declaration><Item><Key>\n  level \n</Key><String>  two words  "
        "</String></Item></Declaration>",
        {{"level", none, "two words", none, none, 4, {}}}},
+      {"carriage returns around bodies are white space",
+       "<Declaration>\r\n<Item>\r\n<Key>\r\n level\r\n</Key>\r<Tag>&#13;a&#xD;</Tag>"
+       "<String>&#13;&#10;on&#13;&#10;</String>\r\n</Item>\r\n</Declaration>",
+       {{"level", none, "on", none, none, 4, {"a"}}}},
   };
   for (const auto &c : cases) {
     std::vector<Item> items;
@@ -147,6 +151,25 @@ TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
             (std::vector<LogLine>{
                 {kWarning, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
                 {kWarning, "Failed to parse file: " + path()}}));
+}
+
+TEST_F(ReaderTest, BodiesOfCarriageReturnsAreAbsent) {
+  const struct {
+    const char *document, *line;
+  } cases[] = {
+      {"<Declaration><Item><Key>&#13;</Key></Item></Declaration>", "\"key\" element has no body"},
+      {"<Declaration><Item><Key>k</Key><Tag>&#xD;\r\n&#xD;</Tag></Item></Declaration>",
+       "\"tag\" element has no body"},
+  };
+  for (const auto &c : cases) {
+    const size_t before = log_.lines().size();
+    std::vector<Item> items;
+    EXPECT_FALSE(read(c.document, &items)) << c.document;
+    std::vector<LogLine> lines = log_.lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+    EXPECT_EQ(lines, (std::vector<LogLine>{{kWarning, c.line},
+                                           {kWarning, "Failed to parse file: " + path()}}));
+  }
 }
 
 TEST_F(ReaderTest, ManyItemsAreReadInOrder) {

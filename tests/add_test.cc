@@ -78,6 +78,43 @@ TEST_F(AddTest, ReadsRegularFilesWhateverTheirNameAndSkipsTheRest) {
   EXPECT_EQ(requests, (std::vector<std::string>{"Lights.XML", "door", "linked", "notes"}));
 }
 
+TEST_F(AddTest, CarriageReturnsAroundBodiesAreWhiteSpace) {
+  // '%' stands for the line end; bodies are padded with it and with spaces.
+  const std::string document =
+      "<?xml version=\"1.0\"?>%<Declaration>%  <Item>%    <Key NameSpace=\"urn:ns\" "
+      "NiceName=\"Level\">%      level%    </Key>%    <Integer> 0x10 %</Integer>%"
+      "    <Tag>%a%</Tag>%  </Item>%</Declaration>%";
+  for (const std::string line_end : {"\r\n", "\r", "\n", "&#13;", "&#xD;&#xA;"}) {
+    std::string written;
+    for (char c : document) {
+      // A character reference is only allowed inside the root.
+      bool in_root = written.find("<Declaration>") != std::string::npos &&
+                     written.find("</Declaration>") == std::string::npos;
+      written += c != '%' ? std::string(1, c) : in_root || line_end[0] != '&' ? line_end : "\n";
+    }
+    std::filesystem::remove_all(app());
+    std::filesystem::remove(calls());
+    make_dir(app());
+    write_file(app() + "/level.xml", written);
+    ToolResult result = add({.library = EventLibrary::kFake});
+    g_autofree gchar *shown = g_strescape(line_end.c_str(), nullptr);
+    EXPECT_EQ(result.status, 0) << shown;
+    EXPECT_TRUE(result.log.empty()) << shown;
+    EXPECT_EQ(read_lines(calls()), (std::vector<std::string>{
+                                       "producer_new kel_install",
+                                       "new 0",
+                                       "add_key_value level 1 16",
+                                       "set_nice_names level Level <none>",
+                                       "set_name_space level urn:ns",
+                                       "add_key_tag level a",
+                                       "add level",
+                                       "free",
+                                       "producer_free",
+                                   }))
+        << shown;
+  }
+}
+
 TEST_F(AddTest, EmptyNameIsRefusedByTheRegistry) {
   copy_fixture("valid/temp.xml", ".xml");
   ToolResult result = add();
