@@ -131,6 +131,59 @@ TEST_F(ReaderTest, AcceptedForms) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+TEST_F(ReaderTest, RefusedForms) {
+  const struct {
+    const char *document, *line;
+  } cases[] = {
+      // Names are compared exactly.
+      {"<declaration/>", "Expected Declaration, found declaration"},
+      {"<Declaration><item/></Declaration>", "Expected Item, found item"},
+      {"<Declaration><Item><key>k</key></Item></Declaration>", "Unexpected element: key"},
+      {"<Declaration><Item><string>v</string></Item></Declaration>", "Unexpected element: string"},
+      {"<Declaration><Item><double>1</double></Item></Declaration>", "Unexpected element: double"},
+      {"<Declaration><Item><integer>1</integer></Item></Declaration>",
+       "Unexpected element: integer"},
+      {"<Declaration><Item><boolean>1</boolean></Item></Declaration>",
+       "Unexpected element: boolean"},
+      {"<Declaration><Item><tag>t</tag></Item></Declaration>", "Unexpected element: tag"},
+      {"<Declaration><Item><Key namespace='n'>k</Key></Item></Declaration>",
+       "Expected attribute \"NameSpace\" or \"NiceName\", found namespace"},
+      {"<Declaration><Item><Key nicename='n'>k</Key></Item></Declaration>",
+       "Expected attribute \"NameSpace\" or \"NiceName\", found nicename"},
+      {"<Declaration><Item><String nicename='n'>v</String></Item></Declaration>",
+       "Expected attribute \"NiceName\", found nicename"},
+      // Qualifiers, on the root and on any Item.
+      {"<Declaration xmlns='urn:x'/>", "Expected Declaration, found Declaration"},
+      {"<Declaration><Item xmlns='urn:x'/></Declaration>", "Expected Item, found Item"},
+      {"<Declaration><Item/><p:Item xmlns:p='urn:p'/></Declaration>", "Expected Item, found Item"},
+      // Every Key attribute is checked; only the first of a value element.
+      {"<Declaration><Item><Key NameSpace='n' NiceName='N' Unit='s'>k</Key></Item></Declaration>",
+       "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+      {"<Declaration><Item><Integer NameSpace='n' NiceName='N'>1</Integer></Item></Declaration>",
+       "Expected attribute \"NiceName\", found NameSpace"},
+      {"<Declaration><Item><Tag First='1' Second='2'>t</Tag></Item></Declaration>",
+       "Unexpected attribute: First"},
+      // A later element is checked like the first one.
+      {"<Declaration><Item><Key>a</Key><Key/></Item></Declaration>", "\"key\" element has no body"},
+      {"<Declaration><Item><Key NiceName='n'> </Key></Item></Declaration>",
+       "\"key\" element has no body"},
+      {"<Declaration><Item><Tag>a</Tag><Tag/></Item></Declaration>", "\"tag\" element has no body"},
+      {"<Declaration><Item><Key>k</Key><Bogus/></Item></Declaration>", "Unexpected element: Bogus"},
+      {"<Declaration><Item><Key>k</Key></Item><Item><Tag/></Item></Declaration>",
+       "\"tag\" element has no body"},
+  };
+  for (const auto &c : cases) {
+    const size_t before = log_.lines().size();
+    std::vector<Item> items;
+    EXPECT_FALSE(read(c.document, &items)) << c.document;
+    std::vector<LogLine> lines = log_.lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+    EXPECT_EQ(lines, (std::vector<LogLine>{{kWarning, c.line},
+                                           {kWarning, "Failed to parse file: " + path()}}))
+        << c.document;
+  }
+}
+
 TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
   std::vector<Item> items;
   EXPECT_FALSE(
