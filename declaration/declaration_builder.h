@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "event/event_producer.h"
+#include "event/event_library.h"
 
 // One key per DeclarationItem of |items|, in list order, with its type,
 // initial value, display names, name space and tags. NULL when the

@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
   declaration_items_free(items);
   EXPECT_EQ(recorded_calls(), (std::vector<std::string>{"new 0", "free"}));
   EXPECT_EQ(log_.lines(),
-            (std::vector<LogLine>{{kWarning, "Unrecognized value type encountered"}}));
+            (std::vector<LogLine>{{LOG_WARNING, "Unrecognized value type encountered"}}));
 }
 
 TEST_F(BuilderTest, StringsArePassedAsTheyAre) {
@@ -183,7 +184,7 @@ TEST_F(BuilderTest, DeclarationThatCannotBeCreated) {
   fake_event2_refuse_declarations(FALSE);
   EXPECT_EQ(recorded_calls(), std::vector<std::string>{"new 0"});
   EXPECT_EQ(log_.lines(),
-            (std::vector<LogLine>{{kWarning, "Failed to parse file: " + (dir_ / "file.xml")}}));
+            (std::vector<LogLine>{{LOG_WARNING, "Failed to parse file: " + (dir_ / "file.xml")}}));
 }
 
 TEST_F(BuilderTest, InvalidFileBuildsNothing) {

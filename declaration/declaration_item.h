@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "event/event_producer.h"
+#include "event/event_library.h"
 
 struct DeclarationItem {
   gchar *key;              // body of the Key element

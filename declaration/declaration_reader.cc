@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include <xmlnode/xmlnode.h>
 #include "declaration/declaration_item.h"
-#include "xmlnode.h"
 
 namespace {
 

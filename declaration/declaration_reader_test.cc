@@ -3,6 +3,7 @@
 #include "declaration/declaration_reader.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <string>
 #include <vector>
@@ -178,8 +179,8 @@ TEST_F(ReaderTest, RefusedForms) {
     EXPECT_FALSE(read(c.document, &items)) << c.document;
     std::vector<LogLine> lines = log_.lines();
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
-    EXPECT_EQ(lines, (std::vector<LogLine>{{kWarning, c.line},
-                                           {kWarning, "Failed to parse file: " + path()}}))
+    EXPECT_EQ(lines, (std::vector<LogLine>{{LOG_WARNING, c.line},
+                                           {LOG_WARNING, "Failed to parse file: " + path()}}))
         << c.document;
   }
 }
@@ -192,8 +193,8 @@ TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
            "<Item><Key>c</Key><Tag>ok</Tag><Tag/></Item></Declaration>",
            &items));
   EXPECT_TRUE(items.empty());
-  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{kWarning, "\"tag\" element has no body"},
-                                                {kWarning, "Failed to parse file: " + path()}}));
+  EXPECT_EQ(log_.lines(), (std::vector<LogLine>{{LOG_WARNING, "\"tag\" element has no body"},
+                                                {LOG_WARNING, "Failed to parse file: " + path()}}));
 }
 
 TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
@@ -202,8 +203,8 @@ TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
       read("<Declaration><Item><Key Unit='s'/><Bogus/></Item><Wrong/></Declaration>", &items));
   EXPECT_EQ(log_.lines(),
             (std::vector<LogLine>{
-                {kWarning, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
-                {kWarning, "Failed to parse file: " + path()}}));
+                {LOG_WARNING, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+                {LOG_WARNING, "Failed to parse file: " + path()}}));
 }
 
 TEST_F(ReaderTest, BodiesOfCarriageReturnsAreAbsent) {
@@ -220,8 +221,8 @@ TEST_F(ReaderTest, BodiesOfCarriageReturnsAreAbsent) {
     EXPECT_FALSE(read(c.document, &items)) << c.document;
     std::vector<LogLine> lines = log_.lines();
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
-    EXPECT_EQ(lines, (std::vector<LogLine>{{kWarning, c.line},
-                                           {kWarning, "Failed to parse file: " + path()}}));
+    EXPECT_EQ(lines, (std::vector<LogLine>{{LOG_WARNING, c.line},
+                                           {LOG_WARNING, "Failed to parse file: " + path()}}));
   }
 }
 

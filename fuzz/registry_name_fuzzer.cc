@@ -10,6 +10,7 @@
 #include <string>
 
 #include "registry_name.h"
+#include "registry_name_reader.h"
 
 #define CHECK(condition)       \
   do {                         \

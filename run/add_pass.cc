@@ -3,10 +3,9 @@
 #include <syslog.h>
 
 #include "declaration/declaration_builder.h"
-#include "event/event_autoptr.h"
+#include "event/event_library.h"
 #include "run/declaration_name.h"
 #include "run/run_context.h"
-#include "run/run_driver.h"
 
 namespace {
 
@@ -45,6 +44,6 @@ gboolean add_pass(gpointer data) {
     }
     if (scanned) context->success = 1;
   }
-  quit_if_idle(context);
+  quit_if_nothing_pending(context);
   return G_SOURCE_REMOVE;
 }

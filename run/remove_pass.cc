@@ -2,7 +2,6 @@
 
 #include "run/declaration_name.h"
 #include "run/run_context.h"
-#include "run/run_driver.h"
 
 gboolean remove_pass(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
@@ -18,6 +17,6 @@ gboolean remove_pass(gpointer data) {
     }
     context->success = 1;
   }
-  quit_if_idle(context);
+  quit_if_nothing_pending(context);
   return G_SOURCE_REMOVE;
 }

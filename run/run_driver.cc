@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-#include <glib-object.h>
 #include <syslog.h>
 
-#include "event/event_autoptr.h"
 #include "run/add_pass.h"
 #include "run/remove_pass.h"
 #include "run/run_context.h"
@@ -40,29 +38,17 @@ void print_fault(const char *message) {
   (void)fputs(message, stdout);
 }
 
-// The option strings the parser stores belong to the run: freed as it ends.
-class OptionStrings {
- public:
-  explicit OptionStrings(RunContext *context) : context_(context) {}
-  ~OptionStrings() {
-    g_free(context_->app_directory);
-    g_free(context_->app_name);
-  }
-  OptionStrings(const OptionStrings &) = delete;
-  OptionStrings &operator=(const OptionStrings &) = delete;
-
- private:
-  RunContext *context_;
-};
-
 // Reads the command line into |context|. Returns false, with the message
 // printed, on any fault.
+// Both values are taken as bytes (a file name argument), not converted from
+// the locale's character set: any name and any directory are accepted as
+// given.
 bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
                         gboolean *remove) {
   const GOptionEntry entries[] = {
-      {"app_directory", 'd', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_STRING, &context->app_directory,
+      {"app_directory", 'd', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_FILENAME, &context->app_directory,
        "The directory of the application, -d <app_directory>", nullptr},
-      {"app_name", 'n', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_STRING, &context->app_name,
+      {"app_name", 'n', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_FILENAME, &context->app_name,
        "The name of the application, -n <app_name>", nullptr},
       {"add", 'a', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, add, "add, -a <>", nullptr},
       {"remove", 'r', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, remove, "remove, -r <>", nullptr},
@@ -100,47 +86,28 @@ gboolean on_deadline(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error) {
-  auto *context = static_cast<RunContext *>(data);
-  context->pending -= 1;
-  if (error != nullptr) {
-    if (context->mode != 0) {
-      syslog(LOG_WARNING, "Could not add declaration: %s\n", error->message);
-    } else {
-      syslog(LOG_WARNING, "Could not remove declaration: %s\n", error->message);
-    }
-  }
-  quit_if_idle(context);
-}
-
-void quit_if_idle(RunContext *context) {
-  if (context->pending == 0) g_main_loop_quit(context->loop);
-}
-
 int run_driver(int argc, char **argv) {
-#if !GLIB_CHECK_VERSION(2, 36, 0)
-  g_type_init();  // GLib before 2.36 needs the type system set up by hand.
-#endif
   openlog(kLogIdent, 0, LOG_USER);
 
+  // The type system of GObject sets itself up: nothing to initialise first.
   RunContext context;
-  OptionStrings option_strings(&context);
-  g_autoptr(EventProducer) producer = event_producer_new(kProducerName);
-  context.producer = producer;
+  context.producer = event_producer_new(kProducerName);
 
   gboolean add = FALSE;
   gboolean remove = FALSE;
   if (!parse_command_line(&argc, &argv, &context, &add, &remove)) return 1;
 
   context.mode = add;
-  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
-  context.loop = loop;
+  context.loop = g_main_loop_new(nullptr, FALSE);
   {
     AttachedSource deadline(g_timeout_source_new(kDeadlineMs), on_deadline, &context);
     AttachedSource pass(g_idle_source_new(), add ? add_pass : remove_pass, &context);
-    g_main_loop_run(loop);
+    g_main_loop_run(context.loop);
   }
   // Answers still outstanding are abandoned with the producer.
-  g_clear_pointer(&producer, event_producer_free);
+  if (context.producer != nullptr) {
+    event_producer_free(context.producer);
+    context.producer = nullptr;
+  }
   return context.success != 0 ? 0 : 1;
 }

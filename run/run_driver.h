@@ -2,8 +2,6 @@
 
 #include <glib.h>
 
-#include "event/event_producer.h"
-
 // The tool's entry: reads the command line, runs the chosen directory pass on a
 // main loop bounded by the deadline, and returns the exit status (0 or 1).
 int run_driver(int argc, char **argv);
@@ -13,9 +11,3 @@ inline constexpr guint kDeadlineMs = 3000;
 
 // Deadline handler: quits the run's loop; fires once. |data| is the RunContext.
 gboolean on_deadline(gpointer data);
-
-// Completion of every add or remove request; |data| is the RunContext.
-void on_request_done(EventProducer *producer, gpointer data, GError *error);
-
-// Ends the loop if nothing is pending; every pass calls it as it returns.
-void quit_if_idle(struct RunContext *context);

@@ -5,12 +5,13 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "registry_view.h"
 #include "tests/support/app_fixture.h"
-#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(AddTest, EmptyNameIsRefusedByTheRegistry) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(
       result.log,
-      (std::vector<LogLine>{{kWarning,
+      (std::vector<LogLine>{{LOG_WARNING,
                              "Could not add declaration: cannot add declaration \"\": the name is "
                              "empty\n"}}));
 }
@@ -155,9 +156,9 @@ TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
   std::vector<std::string> all = read_lines(calls());
   EXPECT_EQ(std::count(all.begin(), all.end(), "new 0"), static_cast<long>(before.size()));
   EXPECT_EQ(result.log,
-            (std::vector<LogLine>{{kWarning, "Expected Declaration, found Declarations"},
-                                  {kWarning, "Failed to parse file: " + app() + "/bad.xml"},
-                                  {kWarning, "File bad.xml is not a valid declaration xml\n"}}));
+            (std::vector<LogLine>{{LOG_WARNING, "Expected Declaration, found Declarations"},
+                                  {LOG_WARNING, "Failed to parse file: " + app() + "/bad.xml"},
+                                  {LOG_WARNING, "File bad.xml is not a valid declaration xml\n"}}));
   EXPECT_TRUE(ended_before_deadline(result)) << "the earlier requests were all answered";
 }
 
@@ -165,9 +166,9 @@ TEST_F(AddTest, FileNamesAreNeverFormats) {
   copy_fixture("invalid/empty.xml", "%s%n%x.xml");
   ToolResult result = add();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.log,
-            (std::vector<LogLine>{{kWarning, "Failed to load file: " + app() + "/%s%n%x.xml"},
-                                  {kWarning, "File %s%n%x.xml is not a valid declaration xml\n"}}));
+  EXPECT_EQ(result.log, (std::vector<LogLine>{
+                            {LOG_WARNING, "Failed to load file: " + app() + "/%s%n%x.xml"},
+                            {LOG_WARNING, "File %s%n%x.xml is not a valid declaration xml\n"}}));
 }
 
 // Each invalid fixture alone in the application's directory: the exact lines,
@@ -191,12 +192,12 @@ TEST_P(InvalidFile, FailsTheRunWithTheExactLines) {
   EXPECT_EQ(result.status, 1);
   std::vector<LogLine> expected;
   if (GetParam().line == nullptr) {
-    expected.push_back({kWarning, "Failed to load file: " + path});
+    expected.push_back({LOG_WARNING, "Failed to load file: " + path});
   } else {
-    expected.push_back({kWarning, GetParam().line});
-    expected.push_back({kWarning, "Failed to parse file: " + path});
+    expected.push_back({LOG_WARNING, GetParam().line});
+    expected.push_back({LOG_WARNING, "Failed to parse file: " + path});
   }
-  expected.push_back({kWarning, "File " + name + " is not a valid declaration xml\n"});
+  expected.push_back({LOG_WARNING, "File " + name + " is not a valid declaration xml\n"});
   EXPECT_EQ(result.log, expected);
   EXPECT_TRUE(producer_entries(dir / "registry").empty());
 }

@@ -1,12 +1,13 @@
 // The command line of the real binary: its checks, their order, help.
 #include <gtest/gtest.h>
+#include <syslog.h>
 
-#include "tests/support/registry_view.h"
+#include "registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr char kIdent[] = "Event declaration handler\t0\t8";  // LOG_USER is 8
+const std::string kIdent = "Event declaration handler\t0\t" + std::to_string(LOG_USER);
 
 struct CommandLineCase {
   const char *label;
@@ -80,6 +81,32 @@ TEST(CommandLine, LeftoverArgumentsAndAnyNameAreIgnored) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.log.empty());
+}
+
+// Names and directories are bytes: whatever the locale, a value that is not
+// ASCII (or not even text) is taken as given.
+TEST(CommandLine, ValuesAreTakenAsBytes) {
+  const struct {
+    const char *directory, *name;
+  } cases[] = {
+      {"d\u00fc", "Caf\u00e9"},
+      {"latin1-\xfc", "\xff\xfe"},
+      {"plain", "\u65e5\u672c"},
+  };
+  for (const auto &c : cases) {
+    for (const char *locale : {"C", "C.UTF-8"}) {
+      SCOPED_TRACE(std::string(c.directory) + " " + locale);
+      TempDir dir;
+      make_dir(dir / c.directory);
+      write_file(dir / c.directory + "/door.xml", "<Declaration/>");
+      ToolResult result = run_tool({"-d", dir / c.directory, "-n", c.name, "-a"},
+                                   {.registry = dir / "registry", .env = {{"LC_ALL", locale}}});
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.out, "");
+      EXPECT_TRUE(result.log.empty());
+      EXPECT_EQ(producer_entries(dir / "registry"), std::vector<std::string>{"door.decl"});
+    }
+  }
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "registry_view.h"
 #include "tests/support/app_fixture.h"
-#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -94,8 +95,8 @@ TEST_F(HostileTest, UnloadableFilesFailCleanly) {
     ToolResult result = add();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.log, (std::vector<LogLine>{
-                              {kWarning, "Failed to load file: " + app() + "/hostile.xml"},
-                              {kWarning, "File hostile.xml is not a valid declaration xml\n"}}));
+                              {LOG_WARNING, "Failed to load file: " + app() + "/hostile.xml"},
+                              {LOG_WARNING, "File hostile.xml is not a valid declaration xml\n"}}));
     EXPECT_TRUE(producer_entries(registry()).empty());
   }
 }
@@ -168,9 +169,9 @@ TEST_F(HostileTest, FileThatVanishesBeforeItIsReadFailsTheRun) {
                       .env = {{"VANISH_FILE", app() + "/vanish.xml"}}};
   ToolResult result = add(options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.log,
-            (std::vector<LogLine>{{kWarning, "Failed to load file: " + app() + "/vanish.xml"},
-                                  {kWarning, "File vanish.xml is not a valid declaration xml\n"}}));
+  EXPECT_EQ(result.log, (std::vector<LogLine>{
+                            {LOG_WARNING, "Failed to load file: " + app() + "/vanish.xml"},
+                            {LOG_WARNING, "File vanish.xml is not a valid declaration xml\n"}}));
 }
 
 TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
@@ -196,7 +197,7 @@ TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
 
   ToolResult added = add();
   EXPECT_EQ(added.status, 0);
-  EXPECT_EQ(added.log, (std::vector<LogLine>{{kWarning,
+  EXPECT_EQ(added.log, (std::vector<LogLine>{{LOG_WARNING,
                                               "Could not add declaration: cannot add "
                                               "declaration \"\": the name is empty\n"}}));
   std::map<std::string, std::string> registered = registry_contents(registry());
@@ -214,7 +215,7 @@ TEST_F(HostileTest, HostileNamesAreStoredAndWithdrawnUnderTheirOwnNames) {
 
   ToolResult removed = remove();
   EXPECT_EQ(removed.status, 0);
-  EXPECT_EQ(removed.log, (std::vector<LogLine>{{kWarning,
+  EXPECT_EQ(removed.log, (std::vector<LogLine>{{LOG_WARNING,
                                                 "Could not remove declaration: no declaration \"\" "
                                                 "is registered for producer \"kel_install\"\n"}}));
   EXPECT_TRUE(producer_entries(registry()).empty());

@@ -1,15 +1,16 @@
 // Remove mode of the real binary, against the stand-in registry and, where the
 // event system's answers must be scripted, against the fake.
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "registry_fill.h"
+#include "registry_view.h"
 #include "tests/support/app_fixture.h"
-#include "tests/support/registry_fill.h"
-#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -77,10 +78,10 @@ TEST_F(RemoveTest, UnregisteredNamesAreLoggedButDoNotFailTheRun) {
   ToolResult result = remove();
   EXPECT_EQ(result.status, 0);
   std::vector<LogLine> expected = {
-      {kWarning,
+      {LOG_WARNING,
        "Could not remove declaration: no declaration \"\" is registered for producer "
        "\"kel_install\"\n"},
-      {kWarning,
+      {LOG_WARNING,
        "Could not remove declaration: no declaration \"a\" is registered for producer "
        "\"kel_install\"\n"},
   };

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "registry_name.h"
-#include "tests/support/registry_view.h"
+#include "registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {

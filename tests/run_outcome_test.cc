@@ -4,6 +4,7 @@
 // ended early or at its deadline.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <algorithm>
 #include <string>
@@ -96,7 +97,7 @@ class RunOutcome : public AppFixture, public ::testing::WithParamInterface<Outco
 std::vector<std::string> sorted_messages(const std::vector<LogLine> &lines) {
   std::vector<std::string> messages;
   for (const LogLine &line : lines) {
-    EXPECT_EQ(line.priority, kWarning) << line.message;
+    EXPECT_EQ(line.priority, LOG_WARNING) << line.message;
     messages.push_back(line.message);
   }
   std::sort(messages.begin(), messages.end());

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "event/event_autoptr.h"
+#include <event2/event_producer.h>
 #include "registry_name.h"
-#include "tests/support/registry_view.h"
-#include "tests/support/tool_run.h"
+#include "registry_name_reader.h"
+#include "registry_view.h"
+#include "tests/support/files.h"
 
 namespace {
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(EventProducer, event_producer_free)
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(EventDeclaration, event_declaration_free)
 
 struct Answers {
   int count = 0;

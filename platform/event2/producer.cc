@@ -3,8 +3,9 @@
 // so a run that stops waiting still leaves the registry as it asked.
 #include <glib.h>
 
-#include "declaration.h"
-#include "event/event_producer.h"
+#include <event2/event_producer.h>
+#include "key_file_text.h"
+#include "key_table.h"
 #include "registry.h"
 #include "registry_name.h"
 
@@ -62,7 +63,7 @@ void answer_later(EventProducer *producer, RequestDone done, gpointer user_data,
   *answer = {producer, done, user_data, error};
   GSource *source = g_idle_source_new();
   g_source_set_callback(source, deliver, answer, answer_free);
-  g_source_set_static_name(source, "event2 answer");
+  g_source_set_name(source, "event2 answer");
   g_hash_table_add(producer->answers, source);  // keeps our reference
   g_source_attach(source, nullptr);
   // cppcheck-suppress memleak ; the source owns it and frees it with answer_free

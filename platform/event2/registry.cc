@@ -11,6 +11,7 @@
 #include <glib/gstdio.h>
 
 #include "registry_name.h"
+#include "unique_fd.h"
 
 #ifndef EVENT2_REGISTRY_DIR_DEFAULT
 #error "EVENT2_REGISTRY_DIR_DEFAULT must be set by the build"
@@ -59,19 +60,19 @@ gboolean registry_store(const gchar *dir, const gchar *file_name, const gchar *c
   // files of runs still going.
   g_autofree gchar *temp_name = g_strdup_printf("%s%d-XXXXXX", kTempPrefix, getpid());
   g_autofree gchar *temp_path = g_build_filename(dir, temp_name, nullptr);
-  int fd = g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ENOENT) {
+  UniqueFd fd(g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644));
+  if (!fd.valid() && errno == ENOENT) {
     // The directory is made on the first write only, not checked on each.
     if (g_mkdir_with_parents(dir, 0755) != 0) return fail_errno(error, errno, "cannot create", dir);
     g_free(temp_path);
     temp_path = g_build_filename(dir, temp_name, nullptr);
-    fd = g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644);
+    fd.reset(g_mkstemp_full(temp_path, O_WRONLY | O_CLOEXEC, 0644));
   }
-  if (fd < 0) return fail_errno(error, errno, "cannot create", temp_path);
+  if (!fd.valid()) return fail_errno(error, errno, "cannot create", temp_path);
 
-  bool written = write_all(fd, contents, length);
+  bool written = write_all(fd.get(), contents, length);
   int saved_errno = errno;
-  if (close(fd) != 0 && written) {
+  if (!fd.close_checked() && written) {
     written = false;
     saved_errno = errno;
   }

@@ -22,10 +22,3 @@ gchar *registry_encode_name(const gchar *name);
 
 // The file name of the declaration |name|: its stem and kDeclarationSuffix.
 gchar *registry_declaration_file_name(const gchar *name);
-
-// Reverses registry_encode_name for stems that were not shortened by hashing.
-// Returns NULL for a hashed or malformed stem.
-gchar *registry_decode_name(const gchar *stem, gsize *length);
-
-// Whether |file_name| is the name of a declaration file (not a temporary file).
-gboolean registry_is_declaration_file(const gchar *file_name);

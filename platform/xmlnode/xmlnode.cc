@@ -8,7 +8,7 @@
 //
 // A tree lives in one arena, which the root node heads: freeing the root
 // releases the whole tree at once, without a walk or a free per string.
-#include "xmlnode.h"
+#include <xmlnode/xmlnode.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -40,11 +41,13 @@ struct Document {
 };
 static_assert(offsetof(Document, root) == 0);
 
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(XML_ParserStruct, XML_ParserFree)
+
 struct Builder {
-  XML_Parser parser;
+  XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
   Document *document = nullptr;
   bool has_root = false;
-  GPtrArray *open = nullptr;       // XmlNode *, the elements not yet ended, innermost last
+  std::vector<XmlNode *> open;     // the elements not yet ended, innermost last
   std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
   bool refused = false;            // the document used a construct we do not accept
 };
@@ -126,21 +129,22 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   }
   node->attributes = g_list_reverse(node->attributes);
 
-  const guint depth = builder->open->len;
+  const gsize depth = builder->open.size();
   if (depth > 0) {
     // Children are prepended and put in order when their parent ends.
-    auto *parent = static_cast<XmlNode *>(g_ptr_array_index(builder->open, depth - 1));
+    XmlNode *parent = builder->open.back();
     parent->children = prepend(arena, parent->children, node);
   }
-  g_ptr_array_add(builder->open, node);
+  builder->open.push_back(node);
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
 }
 
 void on_end(void *data, const XML_Char * /*name*/) {
   auto *builder = static_cast<Builder *>(data);
-  const guint depth = builder->open->len - 1;
-  auto *node = static_cast<XmlNode *>(g_ptr_array_steal_index_fast(builder->open, depth));
+  const gsize depth = builder->open.size() - 1;
+  XmlNode *node = builder->open.back();
+  builder->open.pop_back();
   node->children = g_list_reverse(node->children);
 
   std::string &text = builder->texts[depth];
@@ -162,7 +166,7 @@ void on_end(void *data, const XML_Char * /*name*/) {
 
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  const guint open = builder->open->len;
+  const gsize open = builder->open.size();
   if (open == 0) return;
   builder->texts[open - 1].append(text, static_cast<gsize>(length));
 }
@@ -184,18 +188,49 @@ void on_skipped_entity(void *data, const XML_Char *, int) {
   refuse(static_cast<Builder *>(data));
 }
 
+// Whether a UTF-16 document holds a surrogate without its partner: no
+// character at all, so the document is not well-formed. The check is our own,
+// so that the refusal does not depend on how a given version of the XML
+// parser decodes such a unit. The encoding is told from the first two bytes
+// as the parser tells it: a byte-order mark, or a zero byte where an ASCII
+// character of the prolog stands.
+bool has_unpaired_surrogate(const gchar *contents, gsize length) {
+  if (length < 2) return false;
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  bool big_endian = false;
+  gsize start = 0;
+  if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    big_endian = true;
+    start = 2;
+  } else if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    start = 2;
+  } else if (bytes[0] == 0) {
+    big_endian = true;
+  } else if (bytes[1] != 0) {
+    return false;  // not UTF-16
+  }
+  bool expect_low = false;
+  for (gsize i = start; i + 1 < length; i += 2) {
+    const guint unit = big_endian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (expect_low != low) return true;
+    expect_low = high;
+  }
+  return expect_low;
+}
+
 // Reads a regular file whole. Opening never blocks (a FIFO is refused, not
 // waited on), and what is read is what was checked.
 gchar *read_regular_file(const gchar *path, gsize *length) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return nullptr;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size >= INT_MAX) {
-    close(fd);
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size >= INT_MAX) {
     return nullptr;
   }
   // Read straight into the buffer; a file that grows meanwhile is read whole.
-  GString *contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
+  g_autoptr(GString) contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
   for (;;) {
     if (contents->allocated_len - contents->len < 2) {
       // More than fstat said: grow the buffer, keep the length.
@@ -204,20 +239,15 @@ gchar *read_regular_file(const gchar *path, gsize *length) {
       g_string_truncate(contents, read_so_far);
     }
     gsize room = contents->allocated_len - contents->len - 1;
-    ssize_t n = read(fd, contents->str + contents->len, room);
+    ssize_t n = read(fd.get(), contents->str + contents->len, room);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || contents->len + static_cast<gsize>(n) >= INT_MAX) {
-      close(fd);
-      g_string_free(contents, TRUE);
-      return nullptr;
-    }
+    if (n < 0 || contents->len + static_cast<gsize>(n) >= INT_MAX) return nullptr;
     if (n == 0) break;
     contents->len += static_cast<gsize>(n);
     contents->str[contents->len] = '\0';
   }
-  close(fd);
   *length = contents->len;
-  return g_string_free(contents, FALSE);
+  return g_string_free(static_cast<GString *>(g_steal_pointer(&contents)), FALSE);
 }
 
 }  // namespace
@@ -230,28 +260,27 @@ XmlNode *xmlnode_load_file(const gchar *path) {
   g_autofree gchar *contents = read_regular_file(path, &length);
   if (contents == nullptr) return nullptr;
 
+  if (has_unpaired_surrogate(contents, length)) return nullptr;
+
+  g_autoptr(XML_ParserStruct) parser = XML_ParserCreateNS(nullptr, kSeparator);
+  if (parser == nullptr) return nullptr;
   Builder builder;
-  builder.parser = XML_ParserCreateNS(nullptr, kSeparator);
-  if (builder.parser == nullptr) return nullptr;
+  builder.parser = parser;
   // Freed by xmlnode_free, which runs the destructor and g_free.
   void *memory = g_malloc0(sizeof(Document));
   builder.document = new (memory) Document();
-  builder.open = g_ptr_array_new();
-  XML_SetReturnNSTriplet(builder.parser, XML_TRUE);
-  XML_SetUserData(builder.parser, &builder);
-  XML_SetElementHandler(builder.parser, on_start, on_end);
-  XML_SetCharacterDataHandler(builder.parser, on_text);
-  XML_SetEntityDeclHandler(builder.parser, on_entity_declaration);
-  XML_SetSkippedEntityHandler(builder.parser, on_skipped_entity);
-  XML_SetParamEntityParsing(builder.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  XML_SetReturnNSTriplet(parser, XML_TRUE);
+  XML_SetUserData(parser, &builder);
+  XML_SetElementHandler(parser, on_start, on_end);
+  XML_SetCharacterDataHandler(parser, on_text);
+  XML_SetEntityDeclHandler(parser, on_entity_declaration);
+  XML_SetSkippedEntityHandler(parser, on_skipped_entity);
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
   // One call over the whole file: expat re-scans a token that spans feeds.
-  bool parsed =
-      XML_Parse(builder.parser, contents, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK &&
-      !builder.refused;
-  XML_ParserFree(builder.parser);
-  // Open elements are all linked into the tree, which owns them.
-  g_ptr_array_unref(builder.open);
+  // Elements still open when it stops are linked into the tree, which owns them.
+  bool parsed = XML_Parse(parser, contents, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK &&
+                !builder.refused;
   if (!parsed || !builder.has_root) {
     xmlnode_free(&builder.document->root);
     return nullptr;

@@ -1,5 +1,5 @@
 // The rules of the XML node tree, on real files.
-#include "xmlnode.h"
+#include <xmlnode/xmlnode.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/tool_run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -234,6 +234,51 @@ TEST_F(XmlNodeTest, ReadsOtherEncodings) {
   g_autoptr(XmlNode) bom = load("\xef\xbb\xbf<a>x</a>");
   ASSERT_NE(bom, nullptr);
   EXPECT_STREQ(bom->body, "x");
+}
+
+// A surrogate without its partner is no character: such a document is refused,
+// in either byte order, with or without a byte-order mark.
+TEST_F(XmlNodeTest, RefusesUnpairedSurrogatesInUtf16) {
+  // |units| between "<a>" and "</a>", as UTF-16 code units.
+  auto utf16 = [](const std::vector<guint16> &units, bool big_endian, bool bom) {
+    std::vector<guint16> all;
+    if (bom) all.push_back(0xFEFF);
+    for (char c : std::string("<a>")) all.push_back(static_cast<guint16>(c));
+    all.insert(all.end(), units.begin(), units.end());
+    for (char c : std::string("</a>")) all.push_back(static_cast<guint16>(c));
+    std::string bytes;
+    for (guint16 unit : all) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const struct {
+    const char *label;
+    std::vector<guint16> units;
+    const char *body;  // NULL: refused
+  } cases[] = {
+      {"pair", {'x', 0xD83D, 0xDE00, 'y'}, "x\U0001F600y"},
+      {"high alone", {'x', 0xD83D, 'y'}, nullptr},
+      {"high at the end", {'x', 0xD83D}, nullptr},
+      {"low alone", {'x', 0xDE00, 'y'}, nullptr},
+      {"two highs", {0xD83D, 0xD83D, 0xDE00}, nullptr},
+      {"reversed pair", {0xDE00, 0xD83D}, nullptr},
+  };
+  for (const auto &c : cases) {
+    for (bool big_endian : {false, true}) {
+      for (bool bom : {false, true}) {
+        SCOPED_TRACE(std::string(c.label) + (big_endian ? " BE" : " LE") + (bom ? " BOM" : ""));
+        g_autoptr(XmlNode) root = load(utf16(c.units, big_endian, bom));
+        if (c.body == nullptr) {
+          EXPECT_EQ(root, nullptr);
+        } else {
+          ASSERT_NE(root, nullptr);
+          EXPECT_STREQ(root->body, c.body);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(XmlNodeTest, DeepNestingCostsNoStack) {

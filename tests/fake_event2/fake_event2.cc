@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "event/event_producer.h"
+#include <event2/event_producer.h>
 #include "fake_event2_control.h"
 
 struct _EventProducer {

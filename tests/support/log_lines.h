@@ -10,8 +10,6 @@ struct LogLine {
   bool operator==(const LogLine &) const = default;
 };
 
-inline constexpr int kWarning = 4;  // LOG_WARNING
-
 struct CapturedLog {
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> lines;

@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include "platform/common/unique_fd.h"
 
 #ifndef TOOL_PATH
 #error "TOOL_PATH must name the tool binary"
@@ -62,6 +61,17 @@ bool reap_within(int pid, double timeout, int *wait_status) {
   }
   ADD_FAILURE() << "the tool still ran after " << timeout << " s and was killed";
   return false;
+}
+
+struct OutputFds {
+  int out, err;
+};
+
+// Runs in the child before it executes the tool: standard output and error
+// go to the files the test reads afterwards.
+void redirect_output(gpointer data) {
+  auto *fds = static_cast<const OutputFds *>(data);
+  if (dup2(fds->out, STDOUT_FILENO) < 0 || dup2(fds->err, STDERR_FILENO) < 0) _exit(127);
 }
 
 int open_or_fail(const std::string &path, int flags) {
@@ -145,22 +155,21 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   // Output goes to files, so that a run is bounded by the kill timeout alone.
   const std::string out_path = scratch / "out";
   const std::string err_path = scratch / "err";
-  int in_fd = open_or_fail("/dev/null", O_RDONLY);
-  int out_fd = open_or_fail(out_path, O_WRONLY | O_CREAT | O_TRUNC);
-  int err_fd = open_or_fail(err_path, O_WRONLY | O_CREAT | O_TRUNC);
+  UniqueFd out_fd(open_or_fail(out_path, O_WRONLY | O_CREAT | O_TRUNC));
+  UniqueFd err_fd(open_or_fail(err_path, O_WRONLY | O_CREAT | O_TRUNC));
+  OutputFds output{out_fd.get(), err_fd.get()};
 
   ToolResult result;
   GPid pid = 0;
   GError *error = nullptr;
   gint64 start = g_get_monotonic_time();
-  gboolean spawned = in_fd >= 0 && out_fd >= 0 && err_fd >= 0 &&
-                     g_spawn_async_with_fds(
-                         nullptr, argv_c.data(), env,
-                         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                         nullptr, nullptr, &pid, in_fd, out_fd, err_fd, &error);
-  for (int fd : {in_fd, out_fd, err_fd}) {
-    if (fd >= 0) close(fd);
-  }
+  gboolean spawned =
+      out_fd.valid() && err_fd.valid() &&
+      g_spawn_async(nullptr, argv_c.data(), env,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                    redirect_output, &output, &pid, &error);
+  out_fd.reset();
+  err_fd.reset();
   g_strfreev(env);
   EXPECT_TRUE(spawned) << (error != nullptr ? error->message : "");
   g_clear_error(&error);
@@ -177,51 +186,4 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   result.log = log.lines;
   result.run_seconds = log.run_seconds;
   return result;
-}
-
-TempDir::TempDir() {
-  GError *error = nullptr;
-  gchar *made = g_dir_make_tmp("edh-test-XXXXXX", &error);
-  if (made == nullptr) {
-    ADD_FAILURE() << error->message;
-    g_clear_error(&error);
-    return;
-  }
-  path_ = made;
-  g_free(made);
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  // Tests make unreadable entries too; give the owner back its rights first.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void write_file(const std::string &path, const std::string &contents) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << contents;
-  ASSERT_TRUE(file.good()) << "cannot write " << path;
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
-void make_dir(const std::string &path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  ASSERT_FALSE(error) << "cannot create " << path << ": " << error.message();
-}
-
-std::vector<std::string> read_lines(const std::string &path) {
-  std::vector<std::string> lines;
-  std::ifstream file(path, std::ios::binary);
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "log_lines.h"
 
 struct ToolResult {
@@ -61,25 +62,3 @@ int start_tool(const std::vector<std::string> &args, const std::string &registry
 // -1 when it did not exit. One still running then is killed, and the test
 // fails.
 int wait_tool(int pid);
-
-// A fresh directory below the system's temporary directory, removed with all
-// it holds when the owner goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Small file helpers; they fail the calling test on error.
-void write_file(const std::string &path, const std::string &contents);
-std::string read_file(const std::string &path);
-void make_dir(const std::string &path);
-std::vector<std::string> read_lines(const std::string &path);

@@ -2,11 +2,8 @@
 // added, found by name through a hash table.
 #pragma once
 
+#include <event2/event_producer.h>
 #include <glib.h>
-
-#include <string>
-
-#include "event/event_producer.h"
 
 struct DeclarationKey {
   gchar *name;
@@ -25,11 +22,3 @@ struct _EventDeclaration {
   DeclarationKey *last;      // the key of the latest operation: callers work key by key
   gboolean has_unnamed_key;  // a key operation was given no name
 };
-
-// Serialises |declaration|, registered as |name| by |producer_name|, in GLib's
-// key file format.
-std::string declaration_to_text(const EventDeclaration *declaration, const gchar *name,
-                                const gchar *producer_name);
-
-// Readable name of a value type, as written in the registry.
-const gchar *value_type_name(ValueType type);

@@ -3,9 +3,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "event/event_autoptr.h"
+#include <event2/event_producer.h>
 
 namespace {
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(EventProducer, event_producer_free)
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(EventDeclaration, event_declaration_free)
 
 void expect_success(EventProducer *, gpointer data, GError *error) {
   *static_cast<int *>(data) += 1;

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "registry_name.h"
-#include "tool_run.h"
+#include "registry_name_reader.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -1,0 +1,27 @@
+#include "run/run_context.h"
+
+#include <syslog.h>
+
+RunContext::~RunContext() {
+  if (producer != nullptr) event_producer_free(producer);
+  if (loop != nullptr) g_main_loop_unref(loop);
+  g_free(app_directory);
+  g_free(app_name);
+}
+
+void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error) {
+  auto *context = static_cast<RunContext *>(data);
+  context->pending -= 1;
+  if (error != nullptr) {
+    if (context->mode != 0) {
+      syslog(LOG_WARNING, "Could not add declaration: %s\n", error->message);
+    } else {
+      syslog(LOG_WARNING, "Could not remove declaration: %s\n", error->message);
+    }
+  }
+  quit_if_nothing_pending(context);
+}
+
+void quit_if_nothing_pending(RunContext *context) {
+  if (context->pending == 0) g_main_loop_quit(context->loop);
+}
