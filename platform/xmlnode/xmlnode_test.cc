@@ -144,8 +144,12 @@ TEST_F(XmlNodeTest, LongBodiesComeBackWholeAndTrimmed) {
     for (gsize i = 0; i < length; ++i) body += static_cast<char>('a' + i % 26);
     body.back() = 'Z';
     for (const char *around : {"", " ", " \n\t&#13;"}) {
-      g_autoptr(XmlNode) root = load(std::string("<r><a>") + around + body + around + "</a><b>" +
-                                     around + body + "</b><c>" + body + around + "</c></r>");
+      // Padded on both sides, before only, after only.
+      std::string document = "<r><a>";
+      document.append(around).append(body).append(around).append("</a><b>");
+      document.append(around).append(body).append("</b><c>");
+      document.append(body).append(around).append("</c></r>");
+      g_autoptr(XmlNode) root = load(document);
       ASSERT_NE(root, nullptr) << length;
       for (guint i = 0; i < 3; ++i) {
         ASSERT_NE(child(root, i)->body, nullptr) << length;
