@@ -51,7 +51,7 @@ bool write_declaration(const std::string &dir, long file, long keys) {
   std::string path = dir + "/declaration" + std::to_string(file) + ".xml";
   GError *error = nullptr;
   if (!g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), &error)) {
-    fprintf(stderr, "generate-app: %s\n", error->message);
+    (void)fprintf(stderr, "generate-app: %s\n", error->message);
     g_error_free(error);
     return false;
   }
@@ -62,7 +62,7 @@ long number(const char *text) {
   char *end = nullptr;
   long value = strtol(text, &end, 10);
   if (*end != '\0' || value < 0) {
-    fprintf(stderr, "generate-app: not a count: %s\n", text);
+    (void)fprintf(stderr, "generate-app: not a count: %s\n", text);
     exit(2);
   }
   return value;
@@ -73,7 +73,7 @@ long number(const char *text) {
 int main(int argc, char **argv) {
   bool single = argc == 4 && std::string(argv[1]) == "--single";
   if (argc != 4) {
-    fprintf(stderr, "usage: generate-app DIR FILES KEYS | generate-app --single DIR ITEMS\n");
+    (void)fprintf(stderr, "usage: generate-app DIR FILES KEYS | generate-app --single DIR ITEMS\n");
     return 2;
   }
   const std::string dir = single ? argv[2] : argv[1];
