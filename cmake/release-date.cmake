@@ -1,0 +1,36 @@
+# The release date stamped into the man pages and the packages' file times:
+# SOURCE_DATE_EPOCH when the environment sets it, else the date of the latest
+# entry of packaging/changelog, so that every build of one release gives the
+# same bytes. The changelog's version must be the project's.
+set(EDH_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
+
+if(DPKG_PARSECHANGELOG)
+  execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${EDH_CHANGELOG} -SVersion
+                  OUTPUT_VARIABLE changelog_version OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT changelog_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "packaging/changelog is at version ${changelog_version}, "
+                        "the project at ${PROJECT_VERSION}: add a changelog entry")
+  endif()
+endif()
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(EDH_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+elseif(DPKG_PARSECHANGELOG)
+  execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${EDH_CHANGELOG} -STimestamp
+                  OUTPUT_VARIABLE EDH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+else()
+  string(TIMESTAMP EDH_SOURCE_DATE_EPOCH "%s" UTC)
+endif()
+if(NOT EDH_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a number of seconds: ${EDH_SOURCE_DATE_EPOCH}")
+endif()
+
+# string(TIMESTAMP) reads the date from SOURCE_DATE_EPOCH.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${EDH_SOURCE_DATE_EPOCH})
+string(TIMESTAMP EDH_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+unset(saved_epoch)
