@@ -141,8 +141,8 @@ TEST_F(XmlNodeTest, LongBodiesComeBackWholeAndTrimmed) {
   for (gsize length :
        {gsize{1}, gsize{4094}, gsize{4095}, gsize{4096}, gsize{4097}, gsize{4098}, gsize{100000}}) {
     std::string body;
-    for (gsize i = 0; i < length; ++i) body += static_cast<char>('a' + i % 26);
-    body.back() = 'Z';
+    for (gsize i = 0; i + 1 < length; ++i) body += static_cast<char>('a' + i % 26);
+    body += 'Z';  // the last byte is told from the others
     for (const char *around : {"", " ", " \n\t&#13;"}) {
       // Padded on both sides, before only, after only.
       std::string document = "<r><a>";
