@@ -32,7 +32,11 @@ enum class Directory {
 enum class Ending {
   kEarly,     // on the last answer, or at once when nothing is pending
   kDeadline,  // when the deadline fires
+  kSlowPass,  // the pass outlasts the deadline, which fires as soon as it returns
 };
+
+// How long the pass stalls in the kSlowPass cases.
+constexpr char kStallMs[] = "3500";
 
 struct OutcomeCase {
   const char *label;
@@ -107,9 +111,13 @@ std::vector<std::string> sorted_messages(const std::vector<LogLine> &lines) {
 TEST_P(RunOutcome, StatusRequestsLogAndEnd) {
   const OutcomeCase &c = GetParam();
   const std::string directory = prepare(c.directory);
-  ToolResult result =
-      run_tool({"-d", directory, "-n", "App", c.mode},
-               {.library = EventLibrary::kFake, .fake_answer = c.answers, .fake_calls = calls()});
+  ToolOptions options{
+      .library = EventLibrary::kFake, .fake_answer = c.answers, .fake_calls = calls()};
+  if (c.ending == Ending::kSlowPass) {
+    options.preload = STALL_SHIM_LIBRARY;
+    options.env = {{"STALL_MS", kStallMs}};
+  }
+  ToolResult result = run_tool({"-d", directory, "-n", "App", c.mode}, options);
   EXPECT_FALSE(result.killed);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, "");
@@ -125,6 +133,9 @@ TEST_P(RunOutcome, StatusRequestsLogAndEnd) {
     EXPECT_TRUE(ended_before_deadline(result));
   } else {
     EXPECT_TRUE(ended_at_deadline(result));
+  }
+  if (c.ending == Ending::kSlowPass) {
+    EXPECT_GE(result.seconds, 3.5) << "the pass did not stall";
   }
   // The producer comes first and, once the loop has run, goes last.
   std::vector<std::string> all = read_lines(calls());
@@ -291,7 +302,26 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {"remove data"},
                     {},
-                    Ending::kDeadline}),
+                    Ending::kDeadline},
+        // The deadline counts from before the pass: a pass that outlasts it
+        // finishes, and the deadline, due by then, ends the run before any
+        // answer is taken, refusals included.
+        OutcomeCase{"AddSlowPass",
+                    "-a",
+                    Directory::kTwoFiles,
+                    "error",
+                    0,
+                    {"add door", "add temp"},
+                    {},
+                    Ending::kSlowPass},
+        OutcomeCase{"RemoveSlowPass",
+                    "-r",
+                    Directory::kOneFile,
+                    "error",
+                    0,
+                    {"remove temp"},
+                    {},
+                    Ending::kSlowPass}),
     [](const auto &test) { return std::string(test.param.label); });
 
 }  // namespace
