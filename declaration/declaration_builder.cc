@@ -1,9 +1,8 @@
 #include "declaration/declaration_builder.h"
 
-#include <syslog.h>
-
 #include "declaration/declaration_item.h"
 #include "declaration/declaration_reader.h"
+#include "log/log_line.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ bool add_item(EventDeclaration *declaration, const DeclarationItem *item, Number
   } else {
     gconstpointer value = convert_value(item, number);
     if (value == nullptr) {
-      syslog(LOG_WARNING, "Unrecognized value type encountered");
+      log_line(LogKind::kUnknownValueType, "Unrecognized value type encountered");
       return false;
     }
     event_declaration_add_key_value(declaration, item->key, value, item->value_type);
@@ -75,7 +74,7 @@ EventDeclaration *read_declaration_file(const gchar *path) {
   EventDeclaration *declaration = build_declaration(items);
   declaration_items_free(items);
   if (declaration == nullptr) {
-    syslog(LOG_WARNING, "Failed to parse file: %s", path);
+    log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
     return nullptr;
   }
   return declaration;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "declaration/declaration_item.h"
+#include "log/log_line.h"
 #include "tests/fake_event2/fake_event2_control.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/tool_run.h"
@@ -185,6 +186,23 @@ TEST_F(BuilderTest, DeclarationThatCannotBeCreated) {
   EXPECT_EQ(recorded_calls(), std::vector<std::string>{"new 0"});
   EXPECT_EQ(log_.lines(),
             (std::vector<LogLine>{{LOG_WARNING, "Failed to parse file: " + (dir_ / "file.xml")}}));
+}
+
+// The line has a journal message id of its own, for the catalog's entry.
+TEST_F(BuilderTest, UnknownValueTypeHasItsOwnMessageId) {
+  if (!log_journal_built()) GTEST_SKIP() << "built without libsystemd";
+  g_setenv("LOG_CAPTURE_JOURNAL", "accept", TRUE);
+  DeclarationItem *item = declaration_item_new();
+  item->key = g_strdup("k");
+  item->value_text = g_strdup("1");
+  GList *items = g_list_append(nullptr, item);
+  EXPECT_EQ(build_declaration(items), nullptr);
+  declaration_items_free(items);
+  g_unsetenv("LOG_CAPTURE_JOURNAL");
+  std::vector<JournalEntry> entries = log_.journal();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].fields["MESSAGE"], "Unrecognized value type encountered");
+  EXPECT_EQ(entries[0].fields["MESSAGE_ID"], "af749247b36b41519bb68d578a7830a8");
 }
 
 TEST_F(BuilderTest, InvalidFileBuildsNothing) {

@@ -1,11 +1,10 @@
 #include "declaration/declaration_reader.h"
 
-#include <syslog.h>
-
 #include <cstring>
 
 #include <xmlnode/xmlnode.h>
 #include "declaration/declaration_item.h"
+#include "log/log_line.h"
 
 namespace {
 
@@ -32,13 +31,13 @@ bool read_key(const XmlNode *element, DeclarationItem *item) {
     } else if (strcmp(attribute->name, "NiceName") == 0) {
       replace(&item->key_nice_name, attribute->value);
     } else {
-      syslog(LOG_WARNING, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace", "NiceName",
-             attribute->name);
+      log_line(LogKind::kKeyAttribute, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
+               "NiceName", attribute->name);
       return false;
     }
   }
   if (element->body == nullptr) {
-    syslog(LOG_WARNING, "\"key\" element has no body");
+    log_line(LogKind::kKeyWithoutBody, "\"key\" element has no body");
     return false;
   }
   replace(&item->key, element->body);
@@ -52,7 +51,8 @@ bool read_value(const XmlNode *element, ValueType type, DeclarationItem *item) {
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
   if (strcmp(first->name, "NiceName") != 0) {
-    syslog(LOG_WARNING, "Expected attribute \"%s\", found %s", "NiceName", first->name);
+    log_line(LogKind::kValueAttribute, "Expected attribute \"%s\", found %s", "NiceName",
+             first->name);
     return false;
   }
   replace(&item->value_nice_name, first->value);
@@ -63,11 +63,11 @@ bool read_value(const XmlNode *element, ValueType type, DeclarationItem *item) {
 bool read_tag(const XmlNode *element, DeclarationItem *item) {
   if (element->attributes != nullptr) {
     auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-    syslog(LOG_WARNING, "Unexpected attribute: %s", first->name);
+    log_line(LogKind::kTagAttribute, "Unexpected attribute: %s", first->name);
     return false;
   }
   if (element->body == nullptr) {
-    syslog(LOG_WARNING, "\"tag\" element has no body");
+    log_line(LogKind::kTagWithoutBody, "\"tag\" element has no body");
     return false;
   }
   item->tags = g_list_prepend(item->tags, g_strdup(element->body));
@@ -89,14 +89,14 @@ bool read_element(const XmlNode *element, DeclarationItem *item) {
     if (named(element, value.name)) return read_value(element, value.type, item);
   }
   if (named(element, "Tag")) return read_tag(element, item);
-  syslog(LOG_WARNING, "Unexpected element: %s", element->name);
+  log_line(LogKind::kUnexpectedElement, "Unexpected element: %s", element->name);
   return false;
 }
 
 // Reads one Item element into a new item, or logs and returns NULL.
 DeclarationItem *read_item(const XmlNode *node) {
   if (!is_unqualified(node, "Item")) {
-    syslog(LOG_WARNING, "Expected %s, found %s", "Item", node->name);
+    log_line(LogKind::kUnexpectedItem, "Expected %s, found %s", "Item", node->name);
     return nullptr;
   }
   DeclarationItem *item = declaration_item_new();
@@ -113,7 +113,7 @@ DeclarationItem *read_item(const XmlNode *node) {
 // Checks the whole tree; returns the items, or logs and returns FALSE.
 bool read_tree(const XmlNode *root, GList **items) {
   if (!is_unqualified(root, "Declaration")) {
-    syslog(LOG_WARNING, "Expected %s, found %s", "Declaration", root->name);
+    log_line(LogKind::kUnexpectedRoot, "Expected %s, found %s", "Declaration", root->name);
     return false;
   }
   GList *reversed = nullptr;
@@ -135,11 +135,11 @@ gboolean read_declaration_items(const gchar *path, GList **items) {
   *items = nullptr;
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
-    syslog(LOG_WARNING, "Failed to load file: %s", path);
+    log_line(LogKind::kFileNotLoaded, "Failed to load file: %s", path);
     return FALSE;
   }
   if (!read_tree(root, items)) {
-    syslog(LOG_WARNING, "Failed to parse file: %s", path);
+    log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
     return FALSE;
   }
   return TRUE;

@@ -2,8 +2,10 @@
 // the reader and the builder, against the stand-in's declaration operations.
 #include <glib.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,9 +25,15 @@ int scratch_fd() {
 }  // namespace
 
 // Log lines are dropped: each would otherwise cost a connection attempt to the
-// system log, and the reader's messages are checked by the tests.
+// system log or a journal entry, and the reader's messages are checked by the
+// tests.
 extern "C" void syslog(int, const char *, ...) {}
 extern "C" void __syslog_chk(int, int, const char *, ...) {}
+extern "C" void vsyslog(int, const char *, va_list) {}
+extern "C" void __vsyslog_chk(int, int, const char *, va_list) {}
+extern "C" int sd_journal_sendv(const struct iovec *, int) {
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int fd = scratch_fd();

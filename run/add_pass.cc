@@ -1,9 +1,8 @@
 #include "run/add_pass.h"
 
-#include <syslog.h>
-
 #include "declaration/declaration_builder.h"
 #include "event/event_library.h"
+#include "log/log_line.h"
 #include "run/declaration_name.h"
 #include "run/run_context.h"
 
@@ -15,9 +14,10 @@ bool add_entry(RunContext *context, const gchar *entry) {
   g_autofree gchar *path = g_strdup_printf("%s%c%s", context->app_directory, '/', entry);
   // A link to a regular file counts; directories and the rest are skipped.
   if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) return true;
+  LogFileScope log_file(path);
   g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
   if (declaration == nullptr) {
-    syslog(LOG_WARNING, "File %s is not a valid declaration xml\n", entry);
+    log_line(LogKind::kInvalidDeclarationFile, "File %s is not a valid declaration xml\n", entry);
     return false;
   }
   g_autofree gchar *name = declaration_name_of(entry);

@@ -1,6 +1,6 @@
 #include "run/run_context.h"
 
-#include <syslog.h>
+#include "log/log_line.h"
 
 RunContext::~RunContext() {
   if (producer != nullptr) event_producer_free(producer);
@@ -14,9 +14,9 @@ void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error)
   context->pending -= 1;
   if (error != nullptr) {
     if (context->mode != 0) {
-      syslog(LOG_WARNING, "Could not add declaration: %s\n", error->message);
+      log_line(LogKind::kAddRefused, "Could not add declaration: %s\n", error->message);
     } else {
-      syslog(LOG_WARNING, "Could not remove declaration: %s\n", error->message);
+      log_line(LogKind::kRemoveRefused, "Could not remove declaration: %s\n", error->message);
     }
   }
   quit_if_nothing_pending(context);

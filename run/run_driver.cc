@@ -4,6 +4,7 @@
 
 #include <syslog.h>
 
+#include "log/log_line.h"
 #include "run/add_pass.h"
 #include "run/remove_pass.h"
 #include "run/run_context.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr char kLogIdent[] = "Event declaration handler";
 constexpr char kProducerName[] = "kel_install";
+constexpr char kProgramName[] = "event-declaration-handler";
 
 // A source attached to the default context for the length of a run; it is
 // detached when the run ends, whether it fired or not.
@@ -38,13 +40,19 @@ void print_fault(const char *message) {
   (void)fputs(message, stdout);
 }
 
-// Reads the command line into |context|. Returns false, with the message
-// printed, on any fault.
+enum class CommandLine {
+  kRun,    // accepted: run the pass
+  kShown,  // the version was asked for and printed
+  kFault,  // a fault, its message printed
+};
+
+// Reads the command line into |context|.
 // Both values are taken as bytes (a file name argument), not converted from
 // the locale's character set: any name and any directory are accepted as
 // given.
-bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
-                        gboolean *remove) {
+CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *add,
+                               gboolean *remove) {
+  gboolean version = FALSE;
   const GOptionEntry entries[] = {
       {"app_directory", 'd', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_FILENAME, &context->app_directory,
        "The directory of the application, -d <app_directory>", nullptr},
@@ -52,6 +60,8 @@ bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *
        "The name of the application, -n <app_name>", nullptr},
       {"add", 'a', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, add, "add, -a <>", nullptr},
       {"remove", 'r', G_OPTION_FLAG_IN_MAIN, G_OPTION_ARG_NONE, remove, "remove, -r <>", nullptr},
+      // Hidden, so that the help reads as it always has.
+      {"version", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &version, nullptr, nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
   {
@@ -60,22 +70,27 @@ bool parse_command_line(int *argc, char ***argv, RunContext *context, gboolean *
     g_autoptr(GError) error = nullptr;
     if (!g_option_context_parse(options, argc, argv, &error)) {
       (void)printf("%s\n", error->message);
-      return false;
+      return CommandLine::kFault;
     }
+  }
+  // Asking for the version is no fault, whatever else is missing.
+  if (version) {
+    (void)printf("%s %s\n", kProgramName, EDH_PROJECT_VERSION);
+    return CommandLine::kShown;
   }
   if (context->app_directory == nullptr) {
     print_fault("-d <app_directory> is mandatory\n");
-    return false;
+    return CommandLine::kFault;
   }
   if (context->app_name == nullptr) {
     print_fault("-n <app_name> is mandatory\n");
-    return false;
+    return CommandLine::kFault;
   }
   if (*add == *remove) {
     print_fault("-a and -r are not correctly set\n");
-    return false;
+    return CommandLine::kFault;
   }
-  return true;
+  return CommandLine::kRun;
 }
 
 }  // namespace
@@ -95,9 +110,14 @@ int run_driver(int argc, char **argv) {
 
   gboolean add = FALSE;
   gboolean remove = FALSE;
-  if (!parse_command_line(&argc, &argv, &context, &add, &remove)) return 1;
+  switch (parse_command_line(&argc, &argv, &context, &add, &remove)) {
+    case CommandLine::kRun: break;
+    case CommandLine::kShown: return 0;
+    case CommandLine::kFault: return 1;
+  }
 
   context.mode = add;
+  LogApplicationScope log_application(context.app_name, context.app_directory);
   context.loop = g_main_loop_new(nullptr, FALSE);
   {
     AttachedSource deadline(g_timeout_source_new(kDeadlineMs), on_deadline, &context);

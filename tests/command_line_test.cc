@@ -73,6 +73,52 @@ TEST(CommandLine, HelpListsTheOptionsAndSucceeds) {
   }
 }
 
+// The help as it has always read, in the C locale.
+TEST(CommandLine, HelpTextIsUnchanged) {
+  ToolResult result = run_tool({"--help"}, {.env = {{"LC_ALL", "C"}}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "Usage:\n"
+            "  event-declaration-handler [OPTION?]\n"
+            "\n"
+            "Help Options:\n"
+            "  -h, --help              Show help options\n"
+            "\n"
+            "Application Options:\n"
+            "  -d, --app_directory     The directory of the application, -d <app_directory>\n"
+            "  -n, --app_name          The name of the application, -n <app_name>\n"
+            "  -a, --add               add, -a <>\n"
+            "  -r, --remove            remove, -r <>\n"
+            "\n");
+}
+
+// --version wins over every other check, and runs nothing; only a parse
+// error comes before it.
+TEST(CommandLine, VersionPrintsTheProjectVersionAndRunsNothing) {
+  TempDir dir;
+  make_dir(dir / "app");
+  write_file(dir / "app/door.xml", "<Declaration/>");
+  const std::string version =
+      std::string("event-declaration-handler ") + EDH_PROJECT_VERSION + "\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--version"},
+      {"-d", dir / "app", "-n", "app", "-a", "--version"},
+      {"--version", "-a", "-r"},
+      {"--version", "-n", "app"},
+  };
+  for (const auto &args : cases) {
+    ToolResult result = run_tool(args, {.registry = dir / "registry"});
+    EXPECT_EQ(result.status, 0) << args.size();
+    EXPECT_EQ(result.out, version) << args.size();
+    EXPECT_TRUE(result.log.empty());
+  }
+  EXPECT_TRUE(producer_entries(dir / "registry").empty());
+
+  ToolResult fault = run_tool({"--version", "--bogus"});
+  EXPECT_EQ(fault.status, 1);
+  EXPECT_EQ(fault.out, "Unknown option --bogus\n");
+}
+
 TEST(CommandLine, LeftoverArgumentsAndAnyNameAreIgnored) {
   TempDir dir;
   make_dir(dir / "app");

@@ -2,17 +2,25 @@
  * process boundary, in the file named by $LOG_CAPTURE_FILE, one line a call:
  *   openlog<TAB>ident<TAB>option<TAB>facility
  *   syslog<TAB>priority<TAB>message   (backslash and line feed escaped)
+ *   journal<TAB>result<TAB>field<TAB>field...   (backslash, line feed, tab escaped)
  *   clock<TAB>openlog<TAB>ns, clock<TAB>exit<TAB>ns   (CLOCK_MONOTONIC)
  * The two clock lines time the run from the tool's own start-up to its exit,
  * which a wrapper such as valgrind slows down much less than it slows the
  * whole process. The fortified entry points are covered too. Nothing reaches
- * the real log. */
+ * the real log.
+ *
+ * Whether the tool sees a journal is up to the test, never the host:
+ * $LOG_CAPTURE_JOURNAL unset, the journal's socket is missing; "accept", it is
+ * there and takes every entry; "refuse", it is there and each send fails. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/uio.h>
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +34,21 @@ static void append(const char *line, size_t length) {
   ssize_t ignored = write(fd, line, length);
   (void)ignored;
   close(fd);
+}
+
+/* Appends |text| to |line| at |n| with backslash, line feed and tab escaped;
+ * |line| has room for twice |length|. */
+static size_t escape(char *line, size_t n, const char *text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    char c = text[i];
+    if (c == '\\' || c == '\n' || c == '\t') {
+      line[n++] = '\\';
+      line[n++] = (char)(c == '\n' ? 'n' : c == '\t' ? 't' : '\\');
+    } else {
+      line[n++] = c;
+    }
+  }
+  return n;
 }
 
 __attribute__((format(printf, 2, 0))) static void record_message(int priority, const char *format,
@@ -106,4 +129,43 @@ void __syslog_chk(int priority, int flag, const char *format, ...) {
   va_start(args, format);
   record_message(priority, format, args);
   va_end(args);
+}
+
+static const char journal_socket[] = "/run/systemd/journal/socket";
+
+/* The tool looks for the journal's socket before it sends; every other path
+ * goes to the C library. */
+int access(const char *path, int mode) {
+  if (strcmp(path, journal_socket) == 0) {
+    if (getenv("LOG_CAPTURE_JOURNAL") != NULL) return 0;
+    errno = ENOENT;
+    return -1;
+  }
+  void *symbol = dlsym(RTLD_NEXT, "access");
+  int (*real)(const char *, int) = NULL;
+  memcpy(&real, &symbol, sizeof real); /* ISO C has no object-to-function cast */
+  if (real == NULL) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(path, mode);
+}
+
+/* libsystemd's native-protocol send: records the fields, one per vector. */
+int sd_journal_sendv(const struct iovec *iov, int n) {
+  const char *mode = getenv("LOG_CAPTURE_JOURNAL");
+  int result = mode != NULL && strcmp(mode, "accept") == 0 ? 0 : -ECONNREFUSED;
+  size_t length = 64;
+  for (int i = 0; i < n; ++i) length += iov[i].iov_len * 2 + 1;
+  char *line = malloc(length);
+  if (line == NULL) return -ENOMEM;
+  size_t at = (size_t)sprintf(line, "journal\t%d", result);
+  for (int i = 0; i < n; ++i) {
+    line[at++] = '\t';
+    at = escape(line, at, (const char *)iov[i].iov_base, iov[i].iov_len);
+  }
+  line[at++] = '\n';
+  append(line, at);
+  free(line);
+  return result;
 }

@@ -12,13 +12,31 @@ std::string unescape(const std::string &text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size()) {
-      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
+      out += text[i + 1] == 'n' ? '\n' : text[i + 1] == 't' ? '\t' : text[i + 1];
       ++i;
     } else {
       out += text[i];
     }
   }
   return out;
+}
+
+// "result<TAB>NAME=value<TAB>...", tabs inside values escaped.
+JournalEntry parse_journal(const std::string &text) {
+  JournalEntry entry;
+  size_t start = 0;
+  size_t tab = text.find('\t');
+  entry.result = std::stoi(text.substr(0, tab));
+  while (tab != std::string::npos) {
+    start = tab + 1;
+    tab = text.find('\t', start);
+    std::string field = unescape(text.substr(start, tab == std::string::npos ? tab : tab - start));
+    size_t equals = field.find('=');
+    std::string name = field.substr(0, equals);
+    entry.names.push_back(name);
+    entry.fields[name] = equals == std::string::npos ? "" : field.substr(equals + 1);
+  }
+  return entry;
 }
 
 }  // namespace
@@ -37,6 +55,8 @@ CapturedLog read_captured_log(const std::string &path) {
     } else if (line.rfind("syslog\t", 0) == 0) {
       size_t tab = line.find('\t', 7);
       log.lines.push_back({std::stoi(line.substr(7, tab - 7)), unescape(line.substr(tab + 1))});
+    } else if (line.rfind("journal\t", 0) == 0) {
+      log.journal.push_back(parse_journal(line.substr(8)));
     }
   }
   return log;
@@ -58,6 +78,10 @@ LogCapture::~LogCapture() {
 
 std::vector<LogLine> LogCapture::lines() const {
   return read_captured_log(file_).lines;
+}
+
+std::vector<JournalEntry> LogCapture::journal() const {
+  return read_captured_log(file_).journal;
 }
 
 void PrintTo(const LogLine &line, std::ostream *out) {

@@ -1,6 +1,7 @@
 // System log lines captured by the preloaded or linked log capture library.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,17 @@ struct LogLine {
   bool operator==(const LogLine &) const = default;
 };
 
+// One entry the tool sent with the journal's native protocol.
+struct JournalEntry {
+  int result = 0;                  // what the send returned to the tool
+  std::vector<std::string> names;  // the field names, in the order sent
+  std::map<std::string, std::string> fields;
+};
+
 struct CapturedLog {
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> lines;
+  std::vector<JournalEntry> journal;
   double run_seconds = -1;  // from the first openlog to a normal exit, or -1
 };
 
@@ -29,6 +38,7 @@ class LogCapture {
   LogCapture &operator=(const LogCapture &) = delete;
 
   std::vector<LogLine> lines() const;
+  std::vector<JournalEntry> journal() const;
 
  private:
   std::string dir_;

@@ -184,6 +184,7 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   CapturedLog log = read_captured_log(capture);
   result.openlog = log.openlog;
   result.log = log.lines;
+  result.journal = log.journal;
   result.run_seconds = log.run_seconds;
   return result;
 }

@@ -17,9 +17,10 @@ struct ToolResult {
   std::string err;
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> log;
-  double seconds = 0;       // wall time of the run
-  double run_seconds = -1;  // the tool's own time from openlog to exit, or -1
-  bool killed = false;      // it outlived kill_timeout_seconds() and was killed
+  std::vector<JournalEntry> journal;  // what the tool sent to the journal
+  double seconds = 0;                 // wall time of the run
+  double run_seconds = -1;            // the tool's own time from openlog to exit, or -1
+  bool killed = false;                // it outlived kill_timeout_seconds() and was killed
 };
 
 enum class EventLibrary {

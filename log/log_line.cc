@@ -1,0 +1,151 @@
+#include "log/log_line.h"
+
+#include <syslog.h>
+
+#include <cstdarg>
+#include <string>
+
+#ifdef EDH_HAVE_JOURNAL
+#include <sys/uio.h>
+#include <unistd.h>
+// The source location would name the build tree in every entry.
+#define SD_JOURNAL_SUPPRESS_LOCATION
+#include <systemd/sd-journal.h>
+
+#include <array>
+#endif
+
+namespace {
+
+// Fixed for good: operators' filters and the catalog use them.
+constexpr const char *kMessageIds[kLogKindCount] = {
+    "be33256b35ee4fe0a25fd26bb53efd62",  // kFileNotLoaded
+    "aa6c17cdbc2544baa2a790acf3c00721",  // kUnexpectedRoot
+    "4841130e252b423f890d7290767197f5",  // kUnexpectedItem
+    "8e25a7b80cec46f491f628e901fe449c",  // kKeyAttribute
+    "7c47df4b628341ee80443b5ef319cfc7",  // kKeyWithoutBody
+    "562ced6b22234714805a9a54ca95b478",  // kValueAttribute
+    "ec11b320b15c43f8bce0d118daf3dbcb",  // kTagAttribute
+    "2812b8b9a2c545cfbfc5a70e4cbcaaaa",  // kTagWithoutBody
+    "5d2e58d80e3e4c179eeb6398b2597f53",  // kUnexpectedElement
+    "ef98bbb404fe4406862f1c0595adf137",  // kFileNotParsed
+    "af749247b36b41519bb68d578a7830a8",  // kUnknownValueType
+    "a98962cc81a042568b920d26ccdfaec4",  // kInvalidDeclarationFile
+    "2855f885650240a9b06154d0bc0fc714",  // kAddRefused
+    "4cf940763a8c4bddb823baa8f2865d49",  // kRemoveRefused
+};
+
+// What the current lines are about; borrowed from the scopes that set them.
+// The tool has one thread.
+const gchar *app_name = nullptr;
+const gchar *app_directory = nullptr;
+const gchar *file_path = nullptr;
+
+#ifdef EDH_HAVE_JOURNAL
+
+// "NAME=value". Values are bytes of any kind: sd_journal_sendv sends a value
+// holding a line feed in the protocol's length-prefixed form.
+std::string field(const char *name, const char *value) {
+  std::string text(name);
+  text += '=';
+  text += value;
+  return text;
+}
+
+// Where journald listens for the native protocol. sd_journal_sendv reports
+// success when nothing is there, so its absence is tested first.
+constexpr char kJournalSocket[] = "/run/systemd/journal/socket";
+
+// Sends |message| to the journal; false when there is no journal to take it.
+bool send_to_journal(LogKind kind, const gchar *message) {
+  if (access(kJournalSocket, F_OK) != 0) return false;
+  std::string text(message);
+  // A journal entry is a line already: the line feed that ends a syslog-style
+  // line would only show as a blank line, and journald drops it from lines
+  // that reach it through the syslog socket too.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+
+  std::array<std::string, 8> fields = {
+      "MESSAGE=" + text,
+      field("MESSAGE_ID", log_message_id(kind)),
+      "PRIORITY=4",         // LOG_WARNING
+      "SYSLOG_FACILITY=1",  // LOG_USER
+      "SYSLOG_IDENTIFIER=Event declaration handler",
+  };
+  size_t count = 5;
+  if (app_name != nullptr) fields[count++] = field("EDH_APP_NAME", app_name);
+  if (app_directory != nullptr) fields[count++] = field("EDH_APP_DIRECTORY", app_directory);
+  if (file_path != nullptr) fields[count++] = field("EDH_FILE", file_path);
+
+  std::array<iovec, 8> vector{};
+  for (size_t i = 0; i < count; ++i) {
+    vector[i].iov_base = fields[i].data();
+    vector[i].iov_len = fields[i].size();
+  }
+  return sd_journal_sendv(vector.data(), static_cast<int>(count)) >= 0;
+}
+
+#endif
+
+}  // namespace
+
+const char *log_message_id(LogKind kind) {
+  return kMessageIds[static_cast<int>(kind)];
+}
+
+bool log_journal_built() {
+#ifdef EDH_HAVE_JOURNAL
+  return true;
+#else
+  return false;
+#endif
+}
+
+LogApplicationScope::LogApplicationScope(const gchar *name, const gchar *directory)
+    : previous_name_(app_name), previous_directory_(app_directory) {
+  app_name = name;
+  app_directory = directory;
+}
+
+LogApplicationScope::~LogApplicationScope() {
+  app_name = previous_name_;
+  app_directory = previous_directory_;
+}
+
+LogFileScope::LogFileScope(const gchar *path) : previous_(file_path) {
+  file_path = path;
+}
+
+LogFileScope::~LogFileScope() {
+  file_path = previous_;
+}
+
+// C varargs, not a parameter pack: the compiler checks every caller's format
+// against its arguments, and syslog gets them as they came.
+void log_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
+  va_list args;
+  va_start(args, format);
+#ifdef EDH_HAVE_JOURNAL
+  va_list copy;
+  va_copy(copy, args);
+  g_autofree gchar *message = g_strdup_vprintf(format, copy);
+  va_end(copy);
+  if (send_to_journal(kind, message)) {
+    va_end(args);
+    return;
+  }
+#else
+  (void)kind;
+#endif
+  vsyslog(LOG_WARNING, format, args);
+  va_end(args);
+}
+
+void log_text(LogKind kind, const gchar *text) {
+#ifdef EDH_HAVE_JOURNAL
+  if (send_to_journal(kind, text)) return;
+#else
+  (void)kind;
+#endif
+  syslog(LOG_WARNING, "%s", text);
+}

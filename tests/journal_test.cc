@@ -1,0 +1,199 @@
+// The real binary against a real systemd-journald, started for the test in
+// mount and PID namespaces of its own (so root only): what an operator's
+// journalctl -t "Event declaration handler" and journalctl -x show. And the
+// catalog as journalctl compiles it, which needs no rights.
+#include <unistd.h>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log/log_line.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using Entry = std::map<std::string, std::string>;
+
+// Entries in journalctl's export format: "NAME=value" lines, or for values
+// that are not plain text "NAME", a 64-bit little-endian size, the bytes and
+// a line feed; a blank line after each entry.
+std::vector<Entry> parse_export(const std::string &text) {
+  std::vector<Entry> entries;
+  Entry entry;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '\n') {
+      entries.push_back(entry);
+      entry.clear();
+      ++at;
+      continue;
+    }
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    size_t equals = text.find('=', at);
+    if (equals != std::string::npos && equals < end) {
+      entry[text.substr(at, equals - at)] = text.substr(equals + 1, end - equals - 1);
+      at = end + 1;
+      continue;
+    }
+    std::string name = text.substr(at, end - at);
+    if (end + 9 > text.size()) break;
+    uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | static_cast<unsigned char>(text[end + 1 + i]);
+    entry[name] = text.substr(end + 9, size);
+    at = end + 9 + size + 1;
+  }
+  if (!entry.empty()) entries.push_back(entry);
+  return entries;
+}
+
+// Runs |commands| (a shell script) in the sandbox; false with the reason
+// where this machine cannot run one.
+bool run_in_sandbox(const TempDir &out, const std::string &commands, std::string *why) {
+  if (geteuid() != 0) {
+    *why = "needs root for the namespaces journald runs in";
+    return false;
+  }
+  if (std::string(JOURNALD).empty() || std::string(UNSHARE).empty()) {
+    *why = "systemd-journald or unshare not found when the build was configured";
+    return false;
+  }
+  const std::string script = out / "commands.sh";
+  write_file(script, commands);
+  const gchar *argv[] = {"timeout",      "-k",           "5",       "60",
+                         UNSHARE,        "--mount",      "--pid",   "--fork",
+                         "--mount-proc", "--kill-child", SANDBOX,   out.path().c_str(),
+                         CATALOG_FILE,   JOURNALD,       "/bin/sh", script.c_str(),
+                         nullptr};
+  gint status = 0;
+  g_autofree gchar *err = nullptr;
+  g_autoptr(GError) error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                    nullptr, nullptr, &err, &status, &error)) {
+    *why = error->message;
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    *why = "systemd-journald did not start: " + read_file(out / "journald.err");
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && read_file(out / "status").empty()) {
+    // unshare itself failed: no namespaces here (a container without the
+    // rights, for instance).
+    *why = std::string("cannot make the namespaces: ") + err;
+    return false;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_STREQ(err, "") << "the sandbox's commands wrote errors";
+  return true;
+}
+
+std::string quoted(const std::string &text) {
+  g_autofree gchar *q = g_shell_quote(text.c_str());
+  return q;
+}
+
+TEST(Journal, OperatorFindsTheLinesWithTheirFieldsAndExplanations) {
+  TempDir dir;
+  make_dir(dir / "lights");
+  make_dir(dir / "doors");
+  const std::string bad = dir / "lights/bad %s\n\xff.xml";  // any bytes
+  write_file(bad, "<Declaration>");
+  write_file(dir / "doors/gone.xml", "");
+  const std::string tool = TOOL_PATH;
+  const std::string commands = "export EVENT2_REGISTRY_DIR=" + quoted(dir / "registry") + "\n" +
+                               quoted(tool) + " -d " + quoted(dir / "lights") +
+                               " -n 'Lights %s%n' -a\n" + "echo $? > " +
+                               quoted(dir / "add-status") + "\n" + quoted(tool) + " -d " +
+                               quoted(dir / "doors") + " -n Doors -r\n";
+
+  TempDir out;
+  std::string why;
+  if (!run_in_sandbox(out, commands, &why)) GTEST_SKIP() << why;
+  EXPECT_EQ(read_file(dir / "add-status"), "1\n");
+  EXPECT_EQ(read_file(out / "status"), "0\n");
+
+  // What journalctl -t "Event declaration handler" finds, in order.
+  std::vector<Entry> entries = parse_export(read_file(out / "export"));
+  ASSERT_EQ(entries.size(), 3u) << read_file(out / "export");
+  const struct {
+    std::string message, id, app, directory, file;
+  } expected[] = {
+      {"Failed to load file: " + bad, "be33256b35ee4fe0a25fd26bb53efd62", "Lights %s%n",
+       dir / "lights", bad},
+      {"File bad %s\n\xff.xml is not a valid declaration xml", "a98962cc81a042568b920d26ccdfaec4",
+       "Lights %s%n", dir / "lights", bad},
+      {"Could not remove declaration: no declaration \"gone\" is registered for producer "
+       "\"kel_install\"",
+       "4cf940763a8c4bddb823baa8f2865d49", "Doors", dir / "doors", ""},
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry &entry = entries[i];
+    SCOPED_TRACE(expected[i].message);
+    EXPECT_EQ(entry["SYSLOG_IDENTIFIER"], "Event declaration handler");
+    EXPECT_EQ(entry["_TRANSPORT"], "journal") << "sent with the native protocol";
+    EXPECT_EQ(entry["PRIORITY"], "4");
+    EXPECT_EQ(entry["SYSLOG_FACILITY"], "1");
+    EXPECT_EQ(entry["MESSAGE"], expected[i].message);
+    EXPECT_EQ(entry["MESSAGE_ID"], expected[i].id);
+    EXPECT_EQ(entry["EDH_APP_NAME"], expected[i].app);
+    EXPECT_EQ(entry["EDH_APP_DIRECTORY"], expected[i].directory);
+    EXPECT_EQ(entry.count("EDH_FILE") != 0 ? entry["EDH_FILE"] : "", expected[i].file);
+  }
+
+  // journalctl -x: each line followed by its catalog entry, fields filled in.
+  std::string explained = read_file(out / "explained");
+  for (const std::string &text :
+       {"Subject: Declaration file could not be loaded: " + dir.path() + "/lights/bad %s",
+        std::string("Make it a well-formed XML document without entity declarations."),
+        std::string("Subject: Not a valid declaration file: "),
+        std::string("Subject: The event system refused to withdraw a declaration of Doors"),
+        std::string("Usually nothing: the declaration is already gone.")}) {
+    EXPECT_NE(explained.find(text), std::string::npos) << text << "\nin:\n" << explained;
+  }
+}
+
+// journalctl compiles the catalog as the package installs it, and lists
+// exactly one entry, with a subject, per id the tool sends.
+TEST(Catalog, HasAnEntryForEveryMessageIdAndNoOther) {
+  if (std::string(JOURNALCTL).empty()) GTEST_SKIP() << "journalctl not found";
+  TempDir root;
+  make_dir(root / "usr/lib/systemd/catalog");
+  write_file(root / "usr/lib/systemd/catalog/event-declaration-handler.catalog",
+             read_file(CATALOG_FILE));
+  const std::string root_option = "--root=" + root.path();
+  const gchar *update[] = {JOURNALCTL, "--update-catalog", root_option.c_str(), nullptr};
+  const gchar *list[] = {JOURNALCTL, root_option.c_str(), "--list-catalog", nullptr};
+  std::string listed;
+  for (const gchar **argv : {update, list}) {
+    g_autofree gchar *out = nullptr;
+    g_autofree gchar *err = nullptr;
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar **>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                             nullptr, &out, &err, &status, nullptr));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[1] << ": " << err;
+    EXPECT_STREQ(err, "") << argv[1] << ": the catalog must parse without complaint";
+    listed = out;
+  }
+
+  std::set<std::string> ids;
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);) {
+    std::string id = line.substr(0, line.find(' '));
+    EXPECT_TRUE(ids.insert(id).second) << "listed twice: " << id;
+    EXPECT_NE(line.find("event-declaration-handler: "), std::string::npos) << line;
+    EXPECT_GT(line.size(), id.size() + sizeof("event-declaration-handler: ")) << "no subject";
+  }
+  std::set<std::string> sent;
+  for (int k = 0; k < kLogKindCount; ++k) sent.insert(log_message_id(static_cast<LogKind>(k)));
+  EXPECT_EQ(ids, sent);
+}
+
+}  // namespace
