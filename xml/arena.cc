@@ -1,4 +1,4 @@
-#include "arena.h"
+#include "xml/arena.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,0 +1,161 @@
+#include "declaration/declaration_tree_reader.h"
+
+#include <cstring>
+
+#include "declaration/declaration_item.h"
+
+namespace {
+
+// One walk over a tree: where problems go, and whether to stop.
+struct Walk {
+  DeclarationProblemHandler handler;
+  gpointer data;
+  bool failed = false;
+  bool stopped = false;
+};
+
+// Hands a problem to the walk's handler; |message| is taken.
+void report(Walk *walk, DeclarationProblemKind kind, const XmlNode *node, gchar *message) {
+  g_autofree gchar *text = message;
+  const DeclarationProblem problem{kind, text, node};
+  walk->failed = true;
+  if (!walk->handler(&problem, walk->data)) walk->stopped = true;
+}
+
+bool named(const XmlNode *node, const char *name) {
+  return strcmp(node->name, name) == 0;
+}
+
+bool is_unqualified(const XmlNode *node, const char *name) {
+  return named(node, name) && node->qualifier == nullptr;
+}
+
+// Sets a field of |item|; a walk that only checks has no item to fill.
+void replace(DeclarationItem *item, gchar *DeclarationItem::*field, const gchar *value) {
+  if (item == nullptr) return;
+  g_free(item->*field);
+  item->*field = g_strdup(value);
+}
+
+bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  for (GList *a = element->attributes; a != nullptr; a = a->next) {
+    auto *attribute = static_cast<const XmlAttribute *>(a->data);
+    if (strcmp(attribute->name, "NameSpace") == 0) {
+      replace(item, &DeclarationItem::name_space, attribute->value);
+    } else if (strcmp(attribute->name, "NiceName") == 0) {
+      replace(item, &DeclarationItem::key_nice_name, attribute->value);
+    } else {
+      report(walk, DeclarationProblemKind::kKeyAttribute, element,
+             g_strdup_printf("Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
+                             "NiceName", attribute->name));
+      return false;
+    }
+  }
+  if (element->body == nullptr) {
+    report(walk, DeclarationProblemKind::kKeyWithoutBody, element,
+           g_strdup_printf("\"key\" element has no body"));
+    return false;
+  }
+  replace(item, &DeclarationItem::key, element->body);
+  return true;
+}
+
+bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationItem *item) {
+  if (item != nullptr) item->value_type = type;
+  replace(item, &DeclarationItem::value_text, element->body);
+  if (element->attributes == nullptr) return true;
+  // Only the first attribute counts; the others are not examined.
+  auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
+  if (strcmp(first->name, "NiceName") != 0) {
+    report(walk, DeclarationProblemKind::kValueAttribute, element,
+           g_strdup_printf("Expected attribute \"%s\", found %s", "NiceName", first->name));
+    return false;
+  }
+  replace(item, &DeclarationItem::value_nice_name, first->value);
+  return true;
+}
+
+// Tags are prepended here and put in order once the item is complete.
+bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  if (element->attributes != nullptr) {
+    auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
+    report(walk, DeclarationProblemKind::kTagAttribute, element,
+           g_strdup_printf("Unexpected attribute: %s", first->name));
+    return false;
+  }
+  if (element->body == nullptr) {
+    report(walk, DeclarationProblemKind::kTagWithoutBody, element,
+           g_strdup_printf("\"tag\" element has no body"));
+    return false;
+  }
+  if (item != nullptr) item->tags = g_list_prepend(item->tags, g_strdup(element->body));
+  return true;
+}
+
+bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  static const struct {
+    const char *name;
+    ValueType type;
+  } values[] = {
+      {"String", VALUE_TYPE_STRING},
+      {"Double", VALUE_TYPE_DOUBLE},
+      {"Integer", VALUE_TYPE_INTEGER},
+      {"Boolean", VALUE_TYPE_BOOLEAN},
+  };
+  if (named(element, "Key")) return read_key(walk, element, item);
+  for (const auto &value : values) {
+    if (named(element, value.name)) return read_value(walk, element, value.type, item);
+  }
+  if (named(element, "Tag")) return read_tag(walk, element, item);
+  report(walk, DeclarationProblemKind::kUnexpectedElement, element,
+         g_strdup_printf("Unexpected element: %s", element->name));
+  return false;
+}
+
+// Checks one Item element and, when |items| is given, prepends its item to
+// it. Returns false when it reported a problem.
+bool read_item(Walk *walk, const XmlNode *node, GList **items) {
+  if (!is_unqualified(node, "Item")) {
+    report(walk, DeclarationProblemKind::kWrongChild, node,
+           g_strdup_printf("Expected %s, found %s", "Item", node->name));
+    return false;
+  }
+  DeclarationItem *item = items != nullptr ? declaration_item_new() : nullptr;
+  for (GList *child = node->children; child != nullptr; child = child->next) {
+    if (!read_element(walk, static_cast<const XmlNode *>(child->data), item)) {
+      declaration_item_free(item);
+      return false;
+    }
+  }
+  if (item != nullptr) {
+    item->tags = g_list_reverse(item->tags);
+    *items = g_list_prepend(*items, item);
+  }
+  return true;
+}
+
+}  // namespace
+
+gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler handler,
+                               gpointer data, GList **items) {
+  if (items != nullptr) *items = nullptr;
+  Walk walk{handler, data};
+  if (!is_unqualified(root, "Declaration")) {
+    report(&walk, DeclarationProblemKind::kWrongRoot, root,
+           g_strdup_printf("Expected %s, found %s", "Declaration", root->name));
+    return FALSE;
+  }
+  // Items are kept only while no problem has been found: after one, the walk
+  // only checks.
+  GList *reversed = nullptr;
+  for (GList *child = root->children; child != nullptr && !walk.stopped; child = child->next) {
+    const bool keep = items != nullptr && !walk.failed;
+    read_item(&walk, static_cast<const XmlNode *>(child->data), keep ? &reversed : nullptr);
+  }
+  if (walk.failed || items == nullptr) {
+    declaration_items_free(reversed);
+    return walk.failed ? FALSE : TRUE;
+  }
+  *items = g_list_reverse(reversed);
+  return TRUE;
+}

@@ -1,0 +1,16 @@
+// Checks a loaded declaration file strictly and reads its Item elements.
+#pragma once
+
+#include <glib.h>
+
+#include <xmlnode/xmlnode.h>
+
+#include "declaration/declaration_problem.h"
+
+// Walks the tree from |root| in document order and hands every problem to
+// |handler|. After a problem the handler decides: stop, or go on with the next
+// Item (a wrong root always stops). Returns TRUE when no problem was found;
+// then |items|, when given, receives the DeclarationItem records in document
+// order (empty for an empty declaration). On FALSE nothing is left allocated.
+gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler handler,
+                               gpointer data, GList **items);

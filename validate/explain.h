@@ -1,0 +1,8 @@
+// The text of --explain.
+#pragma once
+
+#include <cstdio>
+
+#include "validate/codes.h"
+
+void write_explanation(const CodeInfo &info, FILE *out);

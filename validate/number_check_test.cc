@@ -1,0 +1,98 @@
+// What the validator says of value texts: one table of texts with the code
+// and the reading add mode's builder would register.
+#include "validate/number_check.h"
+
+#include <gtest/gtest.h>
+
+#include "validate/codes.h"
+
+namespace {
+
+struct Case {
+  const char *text;
+  bool boolean;
+  const char *code;     // NULL when the text reads as written
+  const char *reading;  // what the message says it reads as
+};
+
+TEST(NumberCheck, IntegerAndBooleanTexts) {
+  const Case cases[] = {
+      {"0", false, nullptr, nullptr},
+      {"-12", false, nullptr, nullptr},
+      {"+7", false, nullptr, nullptr},
+      {"0x7fffffff", false, nullptr, nullptr},
+      {"-0X10", false, nullptr, nullptr},
+      {"-2147483648", false, nullptr, nullptr},
+      {"2147483647", false, nullptr, nullptr},
+      {"007", false, nullptr, nullptr},  // octal, but the same number
+      {"00", false, nullptr, nullptr},
+      {"12abc", false, "number-not-whole", "12"},
+      {"abc", false, "number-not-whole", "0"},
+      {"1.5", false, "number-not-whole", "1"},
+      {"1 2", false, "number-not-whole", "1"},
+      {"-", false, "number-not-whole", "0"},
+      {"0x", false, "number-not-whole", "0"},
+      {"0xg", false, "number-not-whole", "0"},
+      {"08", false, "number-not-whole", "0"},
+      {"2147483648", false, "number-out-of-range", "-2147483648"},
+      {"-2147483649", false, "number-out-of-range", "2147483647"},
+      {"4294967297", false, "number-out-of-range", "1"},
+      {"0xffffffff", false, "number-out-of-range", "-1"},
+      {"99999999999999999999", false, "number-out-of-range", "-1"},
+      {"-99999999999999999999", false, "number-out-of-range", "0"},
+      {"010", false, "number-octal", "8"},
+      {"-017", false, "number-octal", "-15"},
+      {"0", true, nullptr, nullptr},
+      {"1", true, nullptr, nullptr},
+      {"true", true, "boolean-not-0-or-1", "0 (false)"},
+      {"false", true, "boolean-not-0-or-1", "0 (false)"},
+      {"01", true, "boolean-not-0-or-1", "1 (true)"},
+      {"0x1", true, "boolean-not-0-or-1", "1 (true)"},
+      {"4294967297", true, "boolean-not-0-or-1", "1 (true)"},
+      {"2", true, "boolean-not-0-or-1", "2 (neither 0 nor 1)"},
+      {"-1", true, "boolean-not-0-or-1", "-1 (neither 0 nor 1)"},
+  };
+  for (const Case &c : cases) {
+    std::optional<NumberFinding> found = check_integer_text(c.text, c.boolean);
+    if (c.code == nullptr) {
+      EXPECT_FALSE(found) << c.text << ": " << found->message;
+      continue;
+    }
+    ASSERT_TRUE(found) << c.text;
+    EXPECT_STREQ(code_info(found->code).name, c.code) << c.text;
+    const std::string tail = std::string(": it reads as ") + c.reading;
+    EXPECT_TRUE(found->message.ends_with(tail)) << c.text << ": " << found->message;
+    EXPECT_NE(found->message.find(std::string("\"") + c.text + "\""), std::string::npos)
+        << found->message;
+  }
+}
+
+TEST(NumberCheck, DoubleTexts) {
+  const Case cases[] = {
+      {"2.5", false, nullptr, nullptr},
+      {"-1e3", false, nullptr, nullptr},
+      {"0x1p4", false, nullptr, nullptr},
+      {"inf", false, nullptr, nullptr},
+      {"nan", false, nullptr, nullptr},
+      {".5", false, nullptr, nullptr},
+      {"1,5", false, "double-not-whole", "1"},
+      {"2.5kg", false, "double-not-whole", "2.5"},
+      {"abc", false, "double-not-whole", "0"},
+      {"1e999", false, "double-out-of-range", "inf"},
+      {"-1e999", false, "double-out-of-range", "-inf"},
+      {"1e-999", false, "double-out-of-range", "0"},
+  };
+  for (const Case &c : cases) {
+    std::optional<NumberFinding> found = check_double_text(c.text);
+    if (c.code == nullptr) {
+      EXPECT_FALSE(found) << c.text << ": " << found->message;
+      continue;
+    }
+    ASSERT_TRUE(found) << c.text;
+    EXPECT_STREQ(code_info(found->code).name, c.code) << c.text;
+    EXPECT_TRUE(found->message.ends_with(std::string(": it reads as ") + c.reading))
+        << c.text << ": " << found->message;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Texts from files made fit for messages and for JSON.
+#include <gtest/gtest.h>
+
+#include "validate/output.h"
+#include "validate/quote.h"
+
+namespace {
+
+TEST(JsonString, EscapesWhatJsonNeedsAndReplacesBytesThatAreNotUtf8) {
+  const struct {
+    std::string text, json;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
+      {"\x01\x1f", "\"\\u0001\\u001F\""},
+      {"größe €💡", "\"größe €💡\""},
+      {"bad\xff", "\"bad\\uFFFD\""},
+      {"\xc3", "\"\\uFFFD\""},                        // a character cut short
+      {"\xc3\xc3\xa4", "\"\\uFFFDä\""},               // resumes at the next whole one
+      {"\xed\xa0\x80", "\"\\uFFFD\\uFFFD\\uFFFD\""},  // a surrogate is no character
+      {"", "\"\""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.text;
+}
+
+TEST(Quoted, KeepsAMessageOnOneLine) {
+  EXPECT_EQ(quoted("lamp"), "\"lamp\"");
+  EXPECT_EQ(quoted("a\nb\t\"c\"\\"), "\"a\\nb\\t\\\"c\\\"\\\\\"");
+  EXPECT_EQ(quoted("\x01\x7f"), "\"\\x01\\x7F\"");
+  EXPECT_EQ(quoted("abcdef", 3), "\"abc...\"");
+  EXPECT_EQ(quoted("abc", 3), "\"abc\"");
+  // A cut never splits a character.
+  EXPECT_EQ(quoted("ab\xc3\xa4z", 3), "\"ab\xc3\xa4...\"");
+}
+
+}  // namespace

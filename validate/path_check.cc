@@ -1,0 +1,101 @@
+#include "validate/path_check.h"
+
+#include <sys/stat.h>
+
+#include <glib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "run/declaration_name.h"
+#include "validate/file_check.h"
+#include "validate/quote.h"
+
+namespace {
+
+constexpr XmlPosition kFileStart{1, 1};
+
+std::string join(const std::string &directory, const char *entry) {
+  if (!directory.empty() && directory.back() == '/') return directory + entry;
+  return directory + "/" + entry;
+}
+
+void warn(FileDiagnostics *file, Code code, std::string message) {
+  file->diagnostics.push_back({kFileStart, code, std::move(message)});
+}
+
+// What the entry's name does to the declaration name, for a file add mode
+// would register.
+void check_name(FileDiagnostics *file, const char *entry, const std::string &name) {
+  if (file->has_error) return;
+  const char *cut = strstr(entry, ".xml");
+  if (cut == nullptr) {
+    warn(file, Code::kNameWithoutXml,
+         "the file name has no \".xml\": the declaration is registered under the whole name " +
+             quoted(entry));
+  } else if (name.empty()) {
+    warn(file, Code::kEmptyDeclarationName,
+         "the file name starts with \".xml\", so the declaration name is empty: the event system "
+         "refuses it");
+  } else if (cut[4] != '\0') {
+    warn(file, Code::kNameAfterXml,
+         "the declaration name ends at the first \".xml\": it is registered as " +
+             quoted(name.c_str()) + ", and " + quoted(cut + 4) + " is dropped");
+  }
+}
+
+// Why add mode skips the entry at |path|, which is no regular file.
+const char *skipped_kind(const std::string &path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "a link to nothing";
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  return "not a regular file";
+}
+
+bool check_directory(const std::string &path, std::vector<FileDiagnostics> *out, std::string *why) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDir) dir = g_dir_open(path.c_str(), 0, &error);
+  if (dir == nullptr) {
+    *why = error->message;
+    return false;
+  }
+  // Declaration name → the entry listed first with it.
+  std::map<std::string, std::string> names;
+  while (const gchar *entry = g_dir_read_name(dir)) {
+    const std::string shown = join(path, entry);
+    // A link to a regular file counts; directories and the rest are skipped.
+    if (!g_file_test(shown.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      FileDiagnostics skipped{shown, {}, false};
+      warn(&skipped, Code::kSkippedEntry,
+           std::string("add mode skips this entry: it is ") + skipped_kind(shown));
+      out->push_back(std::move(skipped));
+      continue;
+    }
+    FileDiagnostics file = check_file(shown, shown);
+    g_autofree gchar *name = declaration_name_of(entry);
+    check_name(&file, entry, name);
+    auto [first, added] = names.try_emplace(name, entry);
+    if (!added) {
+      warn(&file, Code::kDuplicateDeclaration,
+           "declares " + quoted(name) + " like " + quoted(first->second.c_str()) +
+               ": the file that add mode lists later replaces the other (here this one)");
+    }
+    sort_by_position(&file);
+    out->push_back(std::move(file));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool check_path(const std::string &path, std::vector<FileDiagnostics> *out, std::string *why) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    *why = g_strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) return check_directory(path, out, why);
+  out->push_back(check_file(path, path));
+  return true;
+}

@@ -1,0 +1,39 @@
+#include "validate/quote.h"
+
+#include <glib.h>
+
+namespace {
+
+// A UTF-8 continuation byte: a cut before it would split a character.
+bool continues(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::string quoted(const char *text, std::size_t limit) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  for (; text[i] != '\0'; ++i) {
+    if (i >= limit && !continues(text[i])) break;
+    const char c = text[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      g_autofree gchar *escaped = g_strdup_printf("\\x%02X", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  if (text[i] != '\0') out += "...";
+  out += '"';
+  return out;
+}

@@ -1,0 +1,189 @@
+#include "validate/tree_warnings.h"
+
+#include <glib.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "validate/number_check.h"
+#include "validate/quote.h"
+
+namespace {
+
+struct Walk {
+  const FaultyNodes &faulty;
+  std::vector<Diagnostic> *out;
+  // Key name → the Key element that first declared it in this file.
+  std::unordered_map<std::string_view, const XmlNode *> keys;
+};
+
+void warn(Walk *walk, const XmlNode *node, Code code, std::string message) {
+  walk->out->push_back({xml_node_position(node), code, std::move(message)});
+}
+
+std::string line_of(const XmlNode *node) {
+  return std::to_string(xml_node_position(node).line);
+}
+
+bool named(const XmlNode *node, const char *name) {
+  return strcmp(node->name, name) == 0;
+}
+
+bool is_value_element(const XmlNode *node) {
+  return named(node, "String") || named(node, "Double") || named(node, "Integer") ||
+         named(node, "Boolean");
+}
+
+// Attributes a schema reference needs; namespace declarations never reach the
+// tree, but a tree from elsewhere might hold them.
+bool is_schema_attribute(const char *name) {
+  return strcmp(name, "xmlns") == 0 || g_str_has_prefix(name, "xmlns:") ||
+         g_str_has_prefix(name, "xsi:");
+}
+
+const XmlAttribute *attribute_of(GList *cell) {
+  return static_cast<const XmlAttribute *>(cell->data);
+}
+
+const XmlNode *node_of(GList *cell) {
+  return static_cast<const XmlNode *>(cell->data);
+}
+
+// Attributes and text of Declaration and Item, which add mode never reads.
+void warn_unread_parts(Walk *walk, const XmlNode *node) {
+  for (GList *a = node->attributes; a != nullptr; a = a->next) {
+    const char *name = attribute_of(a)->name;
+    if (is_schema_attribute(name)) continue;
+    warn(walk, node, Code::kIgnoredAttribute,
+         std::string("attribute ") + name + " on " + node->name + " is ignored");
+  }
+  if (node->body != nullptr) {
+    warn(walk, node, Code::kIgnoredText,
+         std::string("text inside ") + node->name + " is ignored: " + quoted(node->body));
+  }
+}
+
+void warn_children(Walk *walk, const XmlNode *element) {
+  for (GList *c = element->children; c != nullptr; c = c->next) {
+    const XmlNode *child = node_of(c);
+    warn(walk, child, Code::kIgnoredChild,
+         std::string("element ") + child->name + " inside " + element->name + " is ignored");
+  }
+}
+
+void check_value_text(Walk *walk, const XmlNode *value) {
+  if (value->body == nullptr || named(value, "String")) return;
+  std::optional<NumberFinding> finding =
+      named(value, "Double") ? check_double_text(value->body)
+                             : check_integer_text(value->body, named(value, "Boolean"));
+  if (finding) warn(walk, value, finding->code, std::move(finding->message));
+}
+
+// The tags of one Item so far. Most Items have a few, looked up in a row; a
+// table takes over for the rare Item with many.
+class TagSet {
+ public:
+  // The earlier Tag with the same text as |tag|, or NULL; remembers |tag|.
+  const XmlNode *add(const XmlNode *tag) {
+    const std::string_view text = tag->body;
+    if (table_.empty()) {
+      for (const XmlNode *earlier : few_) {
+        if (text == earlier->body) return earlier;
+      }
+      if (few_.size() < kFew) {
+        few_.push_back(tag);
+        return nullptr;
+      }
+      for (const XmlNode *earlier : few_) table_.emplace(earlier->body, earlier);
+    }
+    auto [earlier, added] = table_.try_emplace(text, tag);
+    return added ? nullptr : earlier->second;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 16;
+  std::vector<const XmlNode *> few_;
+  std::unordered_map<std::string_view, const XmlNode *> table_;
+};
+
+// One Item's elements; the reader found no error in it.
+void check_item(Walk *walk, const XmlNode *item) {
+  warn_unread_parts(walk, item);
+  const XmlNode *key = nullptr;
+  const XmlNode *value = nullptr;
+  TagSet tags;
+  for (GList *c = item->children; c != nullptr; c = c->next) {
+    const XmlNode *element = node_of(c);
+    if (element->qualifier != nullptr) {
+      warn(walk, element, Code::kNamespacedElement,
+           std::string("element ") + element->name + " is in the namespace " +
+               quoted(element->qualifier) + ": it is read as " + element->name + " all the same");
+    }
+    warn_children(walk, element);
+    if (named(element, "Key")) {
+      if (key != nullptr) {
+        warn(walk, element, Code::kKeyReplaced,
+             "second Key in this Item: its name " + quoted(element->body) + " replaces " +
+                 quoted(key->body) + " (line " + line_of(key) + ")");
+      }
+      key = element;
+    } else if (is_value_element(element)) {
+      if (value != nullptr) {
+        warn(walk, element, Code::kValueReplaced,
+             std::string("second value element in this Item: ") + element->name +
+                 " replaces the type and value of the " + value->name + " at line " +
+                 line_of(value));
+      }
+      value = element;
+      GList *first = element->attributes;
+      for (GList *a = first != nullptr ? first->next : nullptr; a != nullptr; a = a->next) {
+        warn(walk, element, Code::kIgnoredAttribute,
+             std::string("attribute ") + attribute_of(a)->name + " on " + element->name +
+                 " is ignored: only the first attribute, NiceName, is read");
+      }
+    } else {
+      if (const XmlNode *earlier = tags.add(element)) {
+        warn(walk, element, Code::kDuplicateTag,
+             "tag " + quoted(element->body) + " is given twice in this Item (first at line " +
+                 line_of(earlier) + "): the key gets it twice");
+      }
+    }
+  }
+  if (value != nullptr) check_value_text(walk, value);
+  if (key == nullptr) {
+    warn(walk, item, Code::kItemWithoutKey,
+         "Item has no Key: its key has no name, and the event system refuses it");
+    return;
+  }
+  auto [earlier, added] = walk->keys.try_emplace(key->body, key);
+  if (!added) {
+    warn(walk, key, Code::kDuplicateKey,
+         "key " + quoted(key->body) + " is declared again (first at line " +
+             line_of(earlier->second) + "): this Item replaces what the earlier one declared");
+  }
+}
+
+bool has_fault(const Walk &walk, const XmlNode *item) {
+  if (walk.faulty.contains(item)) return true;
+  for (GList *c = item->children; c != nullptr; c = c->next) {
+    if (walk.faulty.contains(node_of(c))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void collect_tree_warnings(const XmlNode *root, const FaultyNodes &faulty,
+                           std::vector<Diagnostic> *out) {
+  if (faulty.contains(root)) return;
+  Walk walk{faulty, out, {}};
+  warn_unread_parts(&walk, root);
+  if (root->children == nullptr) {
+    warn(&walk, root, Code::kNoItem, "Declaration has no Item: it is registered without keys");
+  }
+  for (GList *c = root->children; c != nullptr; c = c->next) {
+    if (!has_fault(walk, node_of(c))) check_item(&walk, node_of(c));
+  }
+}

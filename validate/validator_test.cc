@@ -1,0 +1,467 @@
+// The validator binary end to end: diagnostics of the fixture files with their
+// positions, codes and messages, in text and JSON; directories read as add
+// mode reads them; the command line and its statuses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "validate/validator_run.h"
+
+namespace {
+
+const std::string kFixtures = FIXTURES_DIR;
+
+struct Expected {
+  std::string file;  // below kFixtures
+  unsigned line, column;
+  std::string severity, code, message;
+  bool operator==(const Expected &) const = default;
+};
+
+void PrintTo(const Expected &e, std::ostream *out) {
+  *out << e.file << ":" << e.line << ":" << e.column << " " << e.severity << " " << e.code << " "
+       << e.message;
+}
+
+// Every diagnostic of every fixture, in output order.
+const std::vector<Expected> kDiagnostics = {
+    {"invalid/empty.xml", 1, 1, "error", "load-failed", "no element found"},
+    {"invalid/entity-declaration.xml", 1, 35, "error", "load-failed",
+     "entity declarations are not accepted"},
+    {"invalid/first-problem-only.xml", 2, 9, "error", "tag-without-body",
+     "\"tag\" element has no body"},
+    {"invalid/first-problem-only.xml", 3, 3, "error", "wrong-child", "Expected Item, found Wrong"},
+    {"invalid/key-blank-body.xml", 2, 9, "error", "key-without-body",
+     "\"key\" element has no body"},
+    {"invalid/key-unknown-attribute.xml", 2, 9, "error", "key-attribute",
+     "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+    {"invalid/key-without-body.xml", 2, 9, "error", "key-without-body",
+     "\"key\" element has no body"},
+    {"invalid/prefixed-root.xml", 1, 1, "error", "wrong-root",
+     "Expected Declaration, found Declaration"},
+    {"invalid/qualified-item.xml", 2, 3, "error", "wrong-child", "Expected Item, found Item"},
+    {"invalid/qualified-root.xml", 1, 1, "error", "wrong-root",
+     "Expected Declaration, found Declaration"},
+    {"invalid/tag-with-attribute.xml", 2, 21, "error", "tag-attribute",
+     "Unexpected attribute: Kind"},
+    {"invalid/tag-without-body.xml", 2, 21, "error", "tag-without-body",
+     "\"tag\" element has no body"},
+    {"invalid/third-item-fails.xml", 4, 21, "error", "unexpected-element",
+     "Unexpected element: Float"},
+    {"invalid/truncated.xml", 1, 32, "error", "load-failed", "no element found"},
+    {"invalid/unexpected-element.xml", 2, 21, "error", "unexpected-element",
+     "Unexpected element: Unit"},
+    {"invalid/value-first-attribute.xml", 2, 21, "error", "value-attribute",
+     "Expected attribute \"NiceName\", found Extra"},
+    {"invalid/wrong-child.xml", 2, 3, "error", "wrong-child", "Expected Item, found Items"},
+    {"invalid/wrong-root.xml", 1, 1, "error", "wrong-root",
+     "Expected Declaration, found Declarations"},
+    // Columns count characters: a tab, two- three- and four-byte characters
+    // each take one.
+    {"validate/columns.xml", 2, 41, "warning", "number-not-whole",
+     "Integer \"1x\" is not wholly a number: it reads as 1"},
+    {"validate/columns.xml", 3, 12, "error", "unexpected-element", "Unexpected element: Oops"},
+    {"validate/ignored.xml", 2, 1, "warning", "ignored-attribute",
+     "attribute version on Declaration is ignored"},
+    {"validate/ignored.xml", 2, 1, "warning", "ignored-text",
+     "text inside Declaration is ignored: \"lamp\""},
+    {"validate/ignored.xml", 5, 3, "warning", "ignored-attribute",
+     "attribute id on Item is ignored"},
+    {"validate/ignored.xml", 6, 30, "warning", "ignored-child",
+     "element Unit inside Key is ignored"},
+    {"validate/ignored.xml", 7, 5, "warning", "ignored-attribute",
+     "attribute Unit on Integer is ignored: only the first attribute, NiceName, is read"},
+    {"validate/ignored.xml", 7, 42, "warning", "ignored-child",
+     "element Max inside Integer is ignored"},
+    {"validate/ignored.xml", 8, 14, "warning", "ignored-child",
+     "element Kind inside Tag is ignored"},
+    {"validate/ignored.xml", 10, 3, "warning", "ignored-text",
+     "text inside Item is ignored: \"state\""},
+    {"validate/ignored.xml", 12, 5, "warning", "namespaced-element",
+     "element Key is in the namespace \"urn:example:other\": it is read as Key all the same"},
+    {"validate/ignored.xml", 13, 5, "warning", "namespaced-element",
+     "element Boolean is in the namespace \"urn:example:x\": it is read as Boolean all the same"},
+    {"validate/items.xml", 2, 3, "warning", "item-without-key",
+     "Item has no Key: its key has no name, and the event system refuses it"},
+    {"validate/items.xml", 7, 5, "warning", "key-replaced",
+     "second Key in this Item: its name \"second\" replaces \"first\" (line 6)"},
+    {"validate/items.xml", 9, 5, "warning", "value-replaced",
+     "second value element in this Item: Boolean replaces the type and value of the Integer at "
+     "line 8"},
+    {"validate/items.xml", 12, 5, "warning", "duplicate-tag",
+     "tag \"data\" is given twice in this Item (first at line 10): the key gets it twice"},
+    {"validate/items.xml", 15, 5, "warning", "duplicate-key",
+     "key \"second\" is declared again (first at line 7): this Item replaces what the earlier one "
+     "declared"},
+    // Past the first few tags of an Item, repeats are still found.
+    {"validate/many-tags.xml", 24, 5, "warning", "duplicate-tag",
+     "tag \"t3\" is given twice in this Item (first at line 7): the key gets it twice"},
+    {"validate/many-tags.xml", 25, 5, "warning", "duplicate-tag",
+     "tag \"t19\" is given twice in this Item (first at line 23): the key gets it twice"},
+    {"validate/mismatched.xml", 4, 5, "error", "load-failed", "mismatched tag"},
+    {"validate/no-item.xml", 1, 1, "warning", "no-item",
+     "Declaration has no Item: it is registered without keys"},
+    {"validate/numbers.xml", 2, 21, "warning", "number-not-whole",
+     "Integer \"12abc\" is not wholly a number: it reads as 12"},
+    {"validate/numbers.xml", 3, 21, "warning", "number-out-of-range",
+     "Integer \"4294967297\" does not fit in 32 bits: it reads as 1"},
+    {"validate/numbers.xml", 4, 21, "warning", "number-octal",
+     "Integer \"010\" starts with 0, so it is octal: it reads as 8"},
+    {"validate/numbers.xml", 7, 21, "warning", "boolean-not-0-or-1",
+     "Boolean \"true\" is not 0 or 1: it reads as 0 (false)"},
+    {"validate/numbers.xml", 9, 21, "warning", "double-not-whole",
+     "Double \"1,5\" is not wholly a number in C's notation: it reads as 1"},
+    {"validate/numbers.xml", 10, 21, "warning", "double-out-of-range",
+     "Double \"1e999\" is out of the range of a double: it reads as inf"},
+    {"validate/numbers.xml", 12, 21, "warning", "number-out-of-range",
+     "Integer \"99999999999999999999\" does not fit in 32 bits: it reads as -1"},
+    {"validate/numbers.xml", 13, 21, "warning", "boolean-not-0-or-1",
+     "Boolean \"2\" is not 0 or 1: it reads as 2 (neither 0 nor 1)"},
+    {"validate/numbers.xml", 14, 21, "warning", "number-not-whole",
+     "Integer \"09\" is not wholly a number: it reads as 0"},
+    {"validate/numbers.xml", 16, 21, "warning", "number-out-of-range",
+     "Integer \"2147483648\" does not fit in 32 bits: it reads as -2147483648"},
+    {"validate/numbers.xml", 19, 21, "warning", "number-not-whole",
+     "Integer \"0x\" is not wholly a number: it reads as 0"},
+    // After an error the reader goes on with the next Item; warnings of the
+    // Items without error stay.
+    {"validate/several-errors.xml", 2, 21, "warning", "boolean-not-0-or-1",
+     "Boolean \"yes\" is not 0 or 1: it reads as 0 (false)"},
+    {"validate/several-errors.xml", 3, 9, "error", "key-attribute",
+     "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+    {"validate/several-errors.xml", 4, 3, "error", "wrong-child", "Expected Item, found Items"},
+    {"validate/several-errors.xml", 5, 21, "warning", "number-not-whole",
+     "Integer \"08\" is not wholly a number: it reads as 0"},
+    {"validate/several-errors.xml", 6, 9, "error", "tag-attribute", "Unexpected attribute: kind"},
+    {"validate/several-errors.xml", 7, 21, "error", "tag-without-body",
+     "\"tag\" element has no body"},
+    {"validate/several-errors.xml", 8, 21, "error", "value-attribute",
+     "Expected attribute \"NiceName\", found Extra"},
+};
+
+// The fixture files, sorted, as the validator's PATHs.
+std::vector<std::string> fixture_paths() {
+  std::vector<std::string> files;
+  for (const char *folder : {"invalid", "validate", "valid"}) {
+    g_autoptr(GDir) dir = g_dir_open((kFixtures + "/" + folder).c_str(), 0, nullptr);
+    while (const gchar *name = dir != nullptr ? g_dir_read_name(dir) : nullptr) {
+      if (g_str_has_suffix(name, ".xml")) files.push_back(std::string(folder) + "/" + name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  for (std::string &file : files) file.insert(0, kFixtures + "/");
+  return files;
+}
+
+std::string text_line(const Expected &e) {
+  return kFixtures + "/" + e.file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
+         ": " + e.severity + ": " + e.message + "\n";
+}
+
+TEST(Validator, TextOutputNamesEveryDiagnosticWithItsPosition) {
+  ValidatorResult result = run_validator(fixture_paths());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  std::string expected;
+  for (const Expected &e : kDiagnostics) expected += text_line(e);
+  EXPECT_EQ(result.out, expected);
+}
+
+std::string member(JsonObject *object, const char *name) {
+  return json_object_get_string_member(object, name);
+}
+
+// The diagnostics of a JSON output; fails the test on anything malformed.
+std::vector<Expected> parse_json(const std::string &text, const std::string &prefix) {
+  std::vector<Expected> found;
+  g_autoptr(JsonParser) parser = json_parser_new();
+  g_autoptr(GError) error = nullptr;
+  if (!json_parser_load_from_data(parser, text.c_str(), -1, &error)) {
+    ADD_FAILURE() << error->message << "\n" << text;
+    return found;
+  }
+  JsonNode *root = json_parser_get_root(parser);
+  if (!JSON_NODE_HOLDS_ARRAY(root)) {
+    ADD_FAILURE() << "not an array: " << text;
+    return found;
+  }
+  JsonArray *array = json_node_get_array(root);
+  for (guint i = 0; i < json_array_get_length(array); ++i) {
+    JsonObject *o = json_array_get_object_element(array, i);
+    EXPECT_EQ(json_object_get_size(o), 6u);
+    std::string file = member(o, "file");
+    if (file.rfind(prefix, 0) == 0) file.erase(0, prefix.size());
+    found.push_back({file, static_cast<unsigned>(json_object_get_int_member(o, "line")),
+                     static_cast<unsigned>(json_object_get_int_member(o, "column")),
+                     member(o, "severity"), member(o, "code"), member(o, "message")});
+  }
+  return found;
+}
+
+TEST(Validator, JsonOutputCarriesTheSameDiagnosticsWithTheirCodes) {
+  std::vector<std::string> args = fixture_paths();
+  args.insert(args.begin(), "--format=json");
+  ValidatorResult result = run_validator(args);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(parse_json(result.out, kFixtures + "/"), kDiagnostics);
+}
+
+TEST(Validator, CleanFilesGiveNothingOrAnEmptyArray) {
+  const std::string lamp = kFixtures + "/../../example/lights/lamp.xml";
+  for (const std::string &path : {kFixtures + "/valid/door.xml", kFixtures + "/valid/temp.xml",
+                                  lamp, kFixtures + "/../../example/lights"}) {
+    ValidatorResult text = run_validator({"--strict", path});
+    EXPECT_EQ(text.status, 0) << path;
+    EXPECT_EQ(text.out, "") << path;
+    ValidatorResult json = run_validator({"--format=json", path});
+    EXPECT_EQ(json.status, 0) << path;
+    EXPECT_EQ(json.out, "[]\n") << path;
+  }
+}
+
+TEST(Validator, WarningsFailOnlyWithStrict) {
+  const std::string path = kFixtures + "/validate/numbers.xml";
+  EXPECT_EQ(run_validator({path}).status, 0);
+  EXPECT_EQ(run_validator({"--strict", path}).status, 1);
+  EXPECT_EQ(run_validator({"--strict", "--format=json", path}).status, 1);
+  // An error stays an error either way.
+  EXPECT_EQ(run_validator({kFixtures + "/invalid/wrong-root.xml"}).status, 1);
+}
+
+// The stable codes; a rename breaks the users' tools, so it must break this.
+const char *const kCodes[] = {
+    "load-failed",
+    "wrong-root",
+    "wrong-child",
+    "key-attribute",
+    "key-without-body",
+    "value-attribute",
+    "tag-attribute",
+    "tag-without-body",
+    "unexpected-element",
+    "number-not-whole",
+    "number-out-of-range",
+    "number-octal",
+    "boolean-not-0-or-1",
+    "double-not-whole",
+    "double-out-of-range",
+    "item-without-key",
+    "key-replaced",
+    "value-replaced",
+    "duplicate-key",
+    "duplicate-tag",
+    "namespaced-element",
+    "ignored-attribute",
+    "ignored-child",
+    "ignored-text",
+    "no-item",
+    "duplicate-declaration",
+    "empty-declaration-name",
+    "name-without-xml",
+    "name-after-xml",
+    "skipped-entry",
+};
+
+TEST(Validator, ExplainsEveryCode) {
+  ValidatorResult help = run_validator({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char *code : kCodes) {
+    ValidatorResult result = run_validator({"--explain", code});
+    EXPECT_EQ(result.status, 0) << code;
+    EXPECT_EQ(result.err, "") << code;
+    const bool error = std::find_if(kDiagnostics.begin(), kDiagnostics.end(), [&](const auto &e) {
+                         return e.code == code && e.severity == "error";
+                       }) != kDiagnostics.end();
+    const std::string heading = std::string(code) + (error ? " (error)\n" : " (");
+    EXPECT_EQ(result.out.rfind(heading, 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("\nOn the device: "), std::string::npos) << code;
+    EXPECT_NE(result.out.find("\nFix: "), std::string::npos) << code;
+    EXPECT_NE(help.out.find(std::string("  ") + code + " ("), std::string::npos) << code;
+  }
+  // Every code the fixtures show is one of them.
+  for (const Expected &e : kDiagnostics) {
+    EXPECT_NE(std::find(std::begin(kCodes), std::end(kCodes), e.code), std::end(kCodes)) << e.code;
+  }
+}
+
+TEST(Validator, CommandLineFaultsEndWithStatus2) {
+  TempDir dir;
+  write_file(dir / "ok.xml", "<Declaration><Item><Key>k</Key></Item></Declaration>");
+  const struct {
+    std::vector<std::string> args;
+    const char *message;  // part of the message on standard error
+  } cases[] = {
+      {{}, "no PATH given"},
+      {{"--format=xml", dir / "ok.xml"}, "unknown format: xml"},
+      {{"--format"}, "--format"},
+      {{"--no-such-option", dir / "ok.xml"}, "--no-such-option"},
+      {{"--explain", "no-such-code"}, "unknown code: no-such-code"},
+      {{"--explain", "wrong-root", dir / "ok.xml"}, "--explain takes no PATH"},
+      {{dir / "missing.xml"}, "missing.xml: No such file or directory"},
+      {{dir / "ok.xml", dir / "missing", dir / "ok.xml"}, "missing: No such file or directory"},
+  };
+  for (const auto &c : cases) {
+    std::string shown;
+    for (const std::string &arg : c.args) shown += arg + " ";
+    ValidatorResult result = run_validator(c.args);
+    EXPECT_EQ(result.status, 2) << shown;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+  }
+}
+
+TEST(Validator, MissingPathDoesNotHideTheOthers) {
+  TempDir dir;
+  write_file(dir / "bad.xml", "<Declarations/>");
+  ValidatorResult result = run_validator({dir / "missing", dir / "bad.xml"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out,
+            dir / "bad.xml" + ":1:1: error: Expected Declaration, found Declarations\n");
+}
+
+TEST(Validator, VersionAndHelp) {
+  ValidatorResult version = run_validator({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("event-declaration-validate ") + PROJECT_VERSION + "\n");
+  ValidatorResult help = run_validator({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char *part : {"--strict", "--format", "--explain", "--version", "PATH",
+                           "order the file system lists them"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+}
+
+// A directory is read as add mode reads it: every regular file or link to
+// one, whatever its name; listed in the file system's order.
+class ValidatorDirectory : public ::testing::Test {
+ protected:
+  ValidatorDirectory() { make_dir(app()); }
+  std::string app() const { return dir_ / "app"; }
+  void put(const std::string &name, const std::string &contents) const {
+    write_file(app() + "/" + name, contents);
+  }
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    g_autoptr(GDir) dir = g_dir_open(app().c_str(), 0, nullptr);
+    while (const gchar *name = g_dir_read_name(dir)) names.push_back(name);
+    return names;
+  }
+  TempDir dir_;
+};
+
+const char kValid[] = "<Declaration><Item><Key>k</Key><Integer>1</Integer></Item></Declaration>\n";
+
+TEST_F(ValidatorDirectory, ChecksRegularFilesAndLinksWhateverTheirNames) {
+  put("a.xml", "<Declarations/>");
+  put("b", "<Declaration><Item><Key/></Item></Declaration>");
+  make_dir(app() + "/sub");
+  write_file(app() + "/sub/c.xml", "<Declarations/>");  // not read: directories are skipped
+  ASSERT_EQ(symlink(app().c_str(), (app() + "/dirlink").c_str()), 0);
+  write_file(dir_ / "outside.xml", "<Declaration><Itme/></Declaration>");
+  ASSERT_EQ(symlink((dir_ / "outside.xml").c_str(), (app() + "/linked.xml").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (app() + "/dangling.xml").c_str()), 0);
+  ASSERT_EQ(mkfifo((app() + "/fifo.xml").c_str(), 0600), 0);
+
+  for (const std::string &given : {app(), app() + "/"}) {
+    ValidatorResult result = run_validator({given});
+    EXPECT_EQ(result.status, 1);
+    std::string expected;
+    for (const std::string &entry : listing()) {
+      const std::string path = app() + "/" + entry;
+      const std::string skipped = path + ":1:1: warning: add mode skips this entry: it is ";
+      if (entry == "sub" || entry == "dirlink") expected += skipped + "a directory\n";
+      if (entry == "dangling.xml") expected += skipped + "a link to nothing\n";
+      if (entry == "fifo.xml") expected += skipped + "not a regular file\n";
+      if (entry == "a.xml")
+        expected += path + ":1:1: error: Expected Declaration, found Declarations\n";
+      if (entry == "b") expected += path + ":1:20: error: \"key\" element has no body\n";
+      if (entry == "linked.xml") expected += path + ":1:14: error: Expected Item, found Itme\n";
+    }
+    EXPECT_EQ(result.out, expected) << given;
+  }
+}
+
+TEST_F(ValidatorDirectory, NamesThatRegisterOtherwiseThanMeant) {
+  put("lamp.xml", kValid);
+  put("lamp.xml~", kValid);
+  put(".xml", kValid);
+  put("notes", kValid);
+  put("power.xml.bak", kValid);
+  put("README", "not a declaration");  // an error, not a name warning
+  ValidatorResult result = run_validator({"--format=json", app()});
+  EXPECT_EQ(result.status, 1);
+  std::vector<Expected> expected;
+  bool lamp_seen = false;
+  for (const std::string &entry : listing()) {
+    const std::string prefix = "app/" + entry;
+    if (entry == "lamp.xml" || entry == "lamp.xml~") {
+      if (entry == "lamp.xml~") {
+        expected.push_back({prefix, 1, 1, "warning", "name-after-xml",
+                            "the declaration name ends at the first \".xml\": it is registered as "
+                            "\"lamp\", and \"~\" is dropped"});
+      }
+      if (lamp_seen) {
+        const std::string other = entry == "lamp.xml" ? "lamp.xml~" : "lamp.xml";
+        expected.push_back({prefix, 1, 1, "warning", "duplicate-declaration",
+                            "declares \"lamp\" like \"" + other +
+                                "\": the file that add mode lists later replaces the other "
+                                "(here this one)"});
+      }
+      lamp_seen = true;
+    }
+    if (entry == ".xml") {
+      expected.push_back({prefix, 1, 1, "warning", "empty-declaration-name",
+                          "the file name starts with \".xml\", so the declaration name is empty: "
+                          "the event system refuses it"});
+    }
+    if (entry == "notes") {
+      expected.push_back({prefix, 1, 1, "warning", "name-without-xml",
+                          "the file name has no \".xml\": the declaration is registered under the "
+                          "whole name \"notes\""});
+    }
+    if (entry == "power.xml.bak") {
+      expected.push_back({prefix, 1, 1, "warning", "name-after-xml",
+                          "the declaration name ends at the first \".xml\": it is registered as "
+                          "\"power\", and \".bak\" is dropped"});
+    }
+    if (entry == "README") {
+      expected.push_back({prefix, 1, 1, "error", "load-failed", "syntax error"});
+    }
+  }
+  EXPECT_EQ(parse_json(result.out, dir_.path() + "/"), expected);
+}
+
+TEST_F(ValidatorDirectory, FileNamesMayHoldAnyBytes) {
+  const std::string name = "bad\xff\n\"name\".xml";
+  put(name, "<Declarations/>");
+  ValidatorResult text = run_validator({app()});
+  EXPECT_EQ(text.out,
+            app() + "/" + name + ":1:1: error: Expected Declaration, found Declarations\n");
+  ValidatorResult json = run_validator({"--format=json", app()});
+  std::vector<Expected> found = parse_json(json.out, dir_.path() + "/");
+  ASSERT_EQ(found.size(), 1u) << json.out;
+  EXPECT_EQ(found[0].file, "app/bad\xEF\xBF\xBD\n\"name\".xml");
+  EXPECT_NE(json.out.find("bad\\uFFFD\\n\\\"name\\\".xml"), std::string::npos) << json.out;
+}
+
+TEST_F(ValidatorDirectory, EmptyDirectoryIsClean) {
+  ValidatorResult result = run_validator({"--strict", app()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(ValidatorDirectory, FilePathThatIsNoRegularFileFailsToLoad) {
+  ASSERT_EQ(mkfifo((app() + "/fifo").c_str(), 0600), 0);
+  ValidatorResult result = run_validator({app() + "/fifo"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, app() + "/fifo:1:1: error: not a regular file\n");
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// The tree loader on expat.
+//
+// Files come from third-party packages, so loading is strict and bounded: the
+// file is read whole and parsed in one call, any entity declaration or
+// reference to an entity the parser cannot resolve makes the file fail to
+// load, nothing outside the file is ever read, and neither building nor
+// freeing the tree recurses, so nesting depth costs heap, never stack.
+//
+// A tree lives in one arena, which the root node heads: freeing the root
+// releases the whole tree at once, without a walk or a free per string. Each
+// node is allocated with its position beside it, so finding a node's
+// position costs no table.
+#include "xml/tree_loader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include <expat.h>
+
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xml/arena.h"
+
+namespace {
+
+// Separates namespace URI, local name and prefix in the names expat reports.
+// A control character that XML 1.0 allows nowhere, not even as a reference.
+constexpr char kSeparator = '\x1F';
+
+// An element and where its start tag begins.
+struct PlacedNode {
+  XmlNode node;
+  XmlPosition position;
+};
+static_assert(offsetof(PlacedNode, node) == 0);
+
+// The root node heads the document, so that xml_tree_free finds its arena.
+struct Document {
+  PlacedNode root;
+  Arena arena;
+};
+static_assert(offsetof(Document, root) == 0);
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(XML_ParserStruct, XML_ParserFree)
+
+struct Builder {
+  XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
+  Document *document = nullptr;
+  bool record_positions = false;
+  bool byte_order_mark = false;  // the text starts with one
+  bool has_root = false;
+  std::vector<XmlNode *> open;     // the elements not yet ended, innermost last
+  std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
+  const char *refusal = nullptr;   // why a construct we do not accept was refused
+  XmlPosition refused_at;
+};
+
+// Bodies this long keep their buffer instead of being copied.
+constexpr gsize kKeepBody = 4096;
+
+bool is_xml_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// expat counts lines from 1 and columns from 0, and a byte order mark as a
+// column of the first line, which no editor shows.
+XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
+  XmlPosition position{static_cast<guint32>(XML_GetCurrentLineNumber(parser)),
+                       static_cast<guint32>(XML_GetCurrentColumnNumber(parser)) + 1};
+  if (byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
+  return position;
+}
+
+bool starts_with_byte_order_mark(const gchar *contents, gsize length) {
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
+  return length >= 2 &&
+         ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
+// A name as expat reports it, "uri SEP local [SEP prefix]", split up.
+struct Name {
+  const gchar *uri = nullptr;
+  gsize uri_length = 0;
+  const gchar *local = nullptr;
+  gsize local_length = 0;
+  const gchar *prefix = nullptr;  // NUL-terminated, when present
+};
+
+Name split_name(const XML_Char *name) {
+  Name parts;
+  const gchar *first = strchr(name, kSeparator);
+  if (first == nullptr) {
+    parts.local = name;
+    parts.local_length = strlen(name);
+    return parts;
+  }
+  parts.uri = name;
+  parts.uri_length = static_cast<gsize>(first - name);
+  parts.local = first + 1;
+  const gchar *second = strchr(parts.local, kSeparator);
+  if (second == nullptr) {
+    parts.local_length = strlen(parts.local);
+  } else {
+    parts.local_length = static_cast<gsize>(second - parts.local);
+    parts.prefix = second + 1;
+  }
+  return parts;
+}
+
+// Prepends |data| to |list| with a cell from the arena.
+GList *prepend(Arena &arena, GList *list, gpointer data) {
+  auto *cell = static_cast<GList *>(arena.alloc(sizeof(GList)));
+  cell->data = data;
+  cell->next = list;
+  if (list != nullptr) list->prev = cell;
+  return cell;
+}
+
+PlacedNode *new_node(Builder *builder) {
+  if (!builder->has_root) {
+    builder->has_root = true;
+    return &builder->document->root;
+  }
+  return static_cast<PlacedNode *>(builder->document->arena.alloc(sizeof(PlacedNode)));
+}
+
+void add_attributes(Arena &arena, XmlNode *node, const XML_Char **attributes) {
+  for (const XML_Char **a = attributes; a[0] != nullptr; a += 2) {
+    auto *attribute = static_cast<XmlAttribute *>(arena.alloc(sizeof(XmlAttribute)));
+    Name attribute_parts = split_name(a[0]);
+    // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
+    if (attribute_parts.prefix != nullptr) {
+      g_autofree gchar *written =
+          g_strdup_printf("%s:%.*s", attribute_parts.prefix,
+                          static_cast<int>(attribute_parts.local_length), attribute_parts.local);
+      attribute->name = arena.strdup(written);
+    } else {
+      attribute->name = arena.strndup(attribute_parts.local, attribute_parts.local_length);
+    }
+    attribute->value = arena.strdup(a[1]);
+    node->attributes = prepend(arena, node->attributes, attribute);
+  }
+  node->attributes = g_list_reverse(node->attributes);
+}
+
+void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
+  auto *builder = static_cast<Builder *>(data);
+  Arena &arena = builder->document->arena;
+  PlacedNode *placed = new_node(builder);
+  if (builder->record_positions)
+    placed->position = current_position(builder->parser, builder->byte_order_mark);
+  XmlNode *node = &placed->node;
+  Name parts = split_name(name);
+  node->name = arena.strndup(parts.local, parts.local_length);
+  if (parts.uri != nullptr) node->qualifier = arena.strndup(parts.uri, parts.uri_length);
+  add_attributes(arena, node, attributes);
+
+  const gsize depth = builder->open.size();
+  if (depth > 0) {
+    // Children are prepended and put in order when their parent ends.
+    XmlNode *parent = builder->open.back();
+    parent->children = prepend(arena, parent->children, node);
+  }
+  builder->open.push_back(node);
+  if (builder->texts.size() <= depth) builder->texts.emplace_back();
+  builder->texts[depth].clear();
+}
+
+void on_end(void *data, const XML_Char * /*name*/) {
+  auto *builder = static_cast<Builder *>(data);
+  const gsize depth = builder->open.size() - 1;
+  XmlNode *node = builder->open.back();
+  builder->open.pop_back();
+  node->children = g_list_reverse(node->children);
+
+  std::string &text = builder->texts[depth];
+  gsize start = 0;
+  gsize end = text.size();
+  while (start < end && is_xml_space(text[start])) ++start;
+  while (end > start && is_xml_space(text[end - 1])) --end;
+  if (start == end) return;
+  if (end - start < kKeepBody) {
+    node->body = builder->document->arena.strndup(text.data() + start, end - start);
+    return;
+  }
+  // A large body keeps its buffer: it is never copied.
+  text.erase(end);
+  text.erase(0, start);
+  node->body = builder->document->arena.keep(std::move(text));
+  text = std::string();
+}
+
+void on_text(void *data, const XML_Char *text, int length) {
+  auto *builder = static_cast<Builder *>(data);
+  const gsize open = builder->open.size();
+  if (open == 0) return;
+  builder->texts[open - 1].append(text, static_cast<gsize>(length));
+}
+
+void refuse(Builder *builder, const char *reason) {
+  if (builder->refusal != nullptr) return;
+  builder->refusal = reason;
+  builder->refused_at = current_position(builder->parser, builder->byte_order_mark);
+  XML_StopParser(builder->parser, XML_FALSE);
+}
+
+// Any entity declaration is refused: internal ones are what expansion attacks
+// are made of, external ones would read outside the file.
+void on_entity_declaration(void *data, const XML_Char *, int, const XML_Char *, int,
+                           const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {
+  refuse(static_cast<Builder *>(data), "entity declarations are not accepted");
+}
+
+// A reference the parser could not resolve (possible once a DTD is named).
+void on_skipped_entity(void *data, const XML_Char *, int) {
+  refuse(static_cast<Builder *>(data), "reference to an entity that is not declared in the file");
+}
+
+void set_error(XmlLoadError *error, std::string reason, XmlPosition position = {}) {
+  if (error == nullptr) return;
+  error->reason = std::move(reason);
+  error->position = position;
+}
+
+// Owns a file descriptor for the length of a read.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads a regular file whole. Opening never blocks (a FIFO is refused, not
+// waited on), and what is read is what was checked.
+gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) {
+  FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
+    set_error(error, g_strerror(errno));
+    return nullptr;
+  }
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) {
+    set_error(error, g_strerror(errno));
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    set_error(error, "not a regular file");
+    return nullptr;
+  }
+  if (info.st_size >= INT_MAX) {
+    set_error(error, "file too large");
+    return nullptr;
+  }
+  // Read straight into the buffer; a file that grows meanwhile is read whole.
+  g_autoptr(GString) contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
+  for (;;) {
+    if (contents->allocated_len - contents->len < 2) {
+      // More than fstat said: grow the buffer, keep the length.
+      const gsize read_so_far = contents->len;
+      g_string_set_size(contents, read_so_far + 65536);
+      g_string_truncate(contents, read_so_far);
+    }
+    gsize room = contents->allocated_len - contents->len - 1;
+    ssize_t n = read(fd.get(), contents->str + contents->len, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      set_error(error, g_strerror(errno));
+      return nullptr;
+    }
+    if (contents->len + static_cast<gsize>(n) >= INT_MAX) {
+      set_error(error, "file too large");
+      return nullptr;
+    }
+    if (n == 0) break;
+    contents->len += static_cast<gsize>(n);
+    contents->str[contents->len] = '\0';
+  }
+  *length = contents->len;
+  return g_string_free(static_cast<GString *>(g_steal_pointer(&contents)), FALSE);
+}
+
+// Whether a UTF-16 document holds a surrogate without its partner: no
+// character at all, so the document is not well-formed. The check is our own,
+// so that the refusal does not depend on how a given version of the XML
+// parser decodes such a unit. The encoding is told from the first two bytes
+// as the parser tells it: a byte-order mark, or a zero byte where an ASCII
+// character of the prolog stands.
+bool has_unpaired_surrogate(const gchar *contents, gsize length) {
+  if (length < 2) return false;
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  bool big_endian = false;
+  gsize start = 0;
+  if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    big_endian = true;
+    start = 2;
+  } else if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    start = 2;
+  } else if (bytes[0] == 0) {
+    big_endian = true;
+  } else if (bytes[1] != 0) {
+    return false;  // not UTF-16
+  }
+  bool expect_low = false;
+  for (gsize i = start; i + 1 < length; i += 2) {
+    const guint unit = big_endian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (expect_low != low) return true;
+    expect_low = high;
+  }
+  return expect_low;
+}
+
+// Parses |contents| into |builder|'s document; false, with |error| set, when
+// the text is not a document we accept.
+bool parse(Builder *builder, const gchar *contents, gsize length, XmlLoadError *error) {
+  XML_Parser parser = builder->parser;
+  XML_SetReturnNSTriplet(parser, XML_TRUE);
+  XML_SetUserData(parser, builder);
+  XML_SetElementHandler(parser, on_start, on_end);
+  XML_SetCharacterDataHandler(parser, on_text);
+  XML_SetEntityDeclHandler(parser, on_entity_declaration);
+  XML_SetSkippedEntityHandler(parser, on_skipped_entity);
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  // One call over the whole file: expat re-scans a token that spans feeds.
+  const bool parsed =
+      XML_Parse(parser, contents, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
+  if (builder->refusal != nullptr) {
+    set_error(error, builder->refusal, builder->refused_at);
+    return false;
+  }
+  if (!parsed) {
+    if (error != nullptr) {
+      set_error(error, XML_ErrorString(XML_GetErrorCode(parser)),
+                current_position(parser, builder->byte_order_mark));
+    }
+    return false;
+  }
+  if (!builder->has_root)
+    set_error(error, "no element found", current_position(parser, builder->byte_order_mark));
+  return builder->has_root;
+}
+
+}  // namespace
+
+XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *error) {
+  if (path == nullptr) return nullptr;
+  gsize length = 0;
+  g_autofree gchar *contents = read_regular_file(path, &length, error);
+  if (contents == nullptr) return nullptr;
+
+  if (has_unpaired_surrogate(contents, length)) {
+    set_error(error, "UTF-16 surrogate without its partner");
+    return nullptr;
+  }
+
+  g_autoptr(XML_ParserStruct) parser = XML_ParserCreateNS(nullptr, kSeparator);
+  if (parser == nullptr) {
+    set_error(error, "out of memory");
+    return nullptr;
+  }
+  Builder builder;
+  builder.parser = parser;
+  builder.record_positions = positions == XmlPositions::kRecord;
+  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
+  // Freed by xml_tree_free, which runs the destructor and g_free.
+  void *memory = g_malloc0(sizeof(Document));
+  builder.document = new (memory) Document();
+  // Elements still open when it stops are linked into the tree, which owns them.
+  const bool parsed = parse(&builder, contents, length, error);
+  if (!parsed) {
+    xml_tree_free(&builder.document->root.node);
+    return nullptr;
+  }
+  return &builder.document->root.node;
+}
+
+void xml_tree_free(XmlNode *root) {
+  if (root == nullptr) return;
+  // |root| is the node xml_tree_load returned: it heads its document.
+  auto *document = reinterpret_cast<Document *>(root);
+  document->~Document();
+  g_free(document);
+}
+
+XmlPosition xml_node_position(const XmlNode *node) {
+  return reinterpret_cast<const PlacedNode *>(node)->position;
+}
