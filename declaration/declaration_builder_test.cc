@@ -163,6 +163,31 @@ TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
             (std::vector<LogLine>{{LOG_WARNING, "Unrecognized value type encountered"}}));
 }
 
+TEST_F(BuilderTest, StringsArePassedAsTheyAre) {
+  DeclarationItem *item = declaration_item_new();
+  item->key = g_strdup("k");
+  item->value_type = VALUE_TYPE_STRING;
+  item->value_text = g_strdup(" two\t words \n");
+  GList *items = g_list_append(nullptr, item);
+  EventDeclaration *declaration = build_declaration(items);
+  EXPECT_NE(declaration, nullptr);
+  event_declaration_free(declaration);
+  declaration_items_free(items);
+  EXPECT_EQ(recorded_calls(),
+            (std::vector<std::string>{"new 0", "add_key_value k 4  two\t words \n",
+                                      "set_name_space k <none>", "free"}));
+}
+
+TEST_F(BuilderTest, DeclarationThatCannotBeCreated) {
+  fake_event2_refuse_declarations(TRUE);
+  write_file(dir_ / "file.xml", "<Declaration><Item><Key>k</Key><Tag>t</Tag></Item></Declaration>");
+  EXPECT_EQ(read_declaration_file((dir_ / "file.xml").c_str()), nullptr);
+  fake_event2_refuse_declarations(FALSE);
+  EXPECT_EQ(recorded_calls(), std::vector<std::string>{"new 0"});
+  EXPECT_EQ(log_.lines(),
+            (std::vector<LogLine>{{LOG_WARNING, "Failed to parse file: " + (dir_ / "file.xml")}}));
+}
+
 // The line has a journal message id of its own, for the catalog's entry.
 TEST_F(BuilderTest, UnknownValueTypeHasItsOwnMessageId) {
   if (!log_journal_built()) GTEST_SKIP() << "built without libsystemd";

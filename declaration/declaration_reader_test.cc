@@ -122,6 +122,10 @@ TEST_F(ReaderTest, AcceptedForms) {
        "<Declaration><Item><Key>\n  level \n</Key><String>  two words  "
        "</String></Item></Declaration>",
        {{"level", none, "two words", none, none, 4, {}}}},
+      {"carriage returns around bodies are white space",
+       "<Declaration>\r\n<Item>\r\n<Key>\r\n level\r\n</Key>\r<Tag>&#13;a&#xD;</Tag>"
+       "<String>&#13;&#10;on&#13;&#10;</String>\r\n</Item>\r\n</Declaration>",
+       {{"level", none, "on", none, none, 4, {"a"}}}},
   };
   for (const auto &c : cases) {
     std::vector<Item> items;
@@ -129,6 +133,59 @@ TEST_F(ReaderTest, AcceptedForms) {
     EXPECT_EQ(items, c.items) << c.label;
   }
   EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(ReaderTest, RefusedForms) {
+  const struct {
+    const char *document, *line;
+  } cases[] = {
+      // Names are compared exactly.
+      {"<declaration/>", "Expected Declaration, found declaration"},
+      {"<Declaration><item/></Declaration>", "Expected Item, found item"},
+      {"<Declaration><Item><key>k</key></Item></Declaration>", "Unexpected element: key"},
+      {"<Declaration><Item><string>v</string></Item></Declaration>", "Unexpected element: string"},
+      {"<Declaration><Item><double>1</double></Item></Declaration>", "Unexpected element: double"},
+      {"<Declaration><Item><integer>1</integer></Item></Declaration>",
+       "Unexpected element: integer"},
+      {"<Declaration><Item><boolean>1</boolean></Item></Declaration>",
+       "Unexpected element: boolean"},
+      {"<Declaration><Item><tag>t</tag></Item></Declaration>", "Unexpected element: tag"},
+      {"<Declaration><Item><Key namespace='n'>k</Key></Item></Declaration>",
+       "Expected attribute \"NameSpace\" or \"NiceName\", found namespace"},
+      {"<Declaration><Item><Key nicename='n'>k</Key></Item></Declaration>",
+       "Expected attribute \"NameSpace\" or \"NiceName\", found nicename"},
+      {"<Declaration><Item><String nicename='n'>v</String></Item></Declaration>",
+       "Expected attribute \"NiceName\", found nicename"},
+      // Qualifiers, on the root and on any Item.
+      {"<Declaration xmlns='urn:x'/>", "Expected Declaration, found Declaration"},
+      {"<Declaration><Item xmlns='urn:x'/></Declaration>", "Expected Item, found Item"},
+      {"<Declaration><Item/><p:Item xmlns:p='urn:p'/></Declaration>", "Expected Item, found Item"},
+      // Every Key attribute is checked; only the first of a value element.
+      {"<Declaration><Item><Key NameSpace='n' NiceName='N' Unit='s'>k</Key></Item></Declaration>",
+       "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+      {"<Declaration><Item><Integer NameSpace='n' NiceName='N'>1</Integer></Item></Declaration>",
+       "Expected attribute \"NiceName\", found NameSpace"},
+      {"<Declaration><Item><Tag First='1' Second='2'>t</Tag></Item></Declaration>",
+       "Unexpected attribute: First"},
+      // A later element is checked like the first one.
+      {"<Declaration><Item><Key>a</Key><Key/></Item></Declaration>", "\"key\" element has no body"},
+      {"<Declaration><Item><Key NiceName='n'> </Key></Item></Declaration>",
+       "\"key\" element has no body"},
+      {"<Declaration><Item><Tag>a</Tag><Tag/></Item></Declaration>", "\"tag\" element has no body"},
+      {"<Declaration><Item><Key>k</Key><Bogus/></Item></Declaration>", "Unexpected element: Bogus"},
+      {"<Declaration><Item><Key>k</Key></Item><Item><Tag/></Item></Declaration>",
+       "\"tag\" element has no body"},
+  };
+  for (const auto &c : cases) {
+    const size_t before = log_.lines().size();
+    std::vector<Item> items;
+    EXPECT_FALSE(read(c.document, &items)) << c.document;
+    std::vector<LogLine> lines = log_.lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+    EXPECT_EQ(lines, (std::vector<LogLine>{{LOG_WARNING, c.line},
+                                           {LOG_WARNING, "Failed to parse file: " + path()}}))
+        << c.document;
+  }
 }
 
 TEST_F(ReaderTest, FailureInALaterItemReleasesEverything) {
@@ -151,6 +208,25 @@ TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
             (std::vector<LogLine>{
                 {LOG_WARNING, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
                 {LOG_WARNING, "Failed to parse file: " + path()}}));
+}
+
+TEST_F(ReaderTest, BodiesOfCarriageReturnsAreAbsent) {
+  const struct {
+    const char *document, *line;
+  } cases[] = {
+      {"<Declaration><Item><Key>&#13;</Key></Item></Declaration>", "\"key\" element has no body"},
+      {"<Declaration><Item><Key>k</Key><Tag>&#xD;\r\n&#xD;</Tag></Item></Declaration>",
+       "\"tag\" element has no body"},
+  };
+  for (const auto &c : cases) {
+    const size_t before = log_.lines().size();
+    std::vector<Item> items;
+    EXPECT_FALSE(read(c.document, &items)) << c.document;
+    std::vector<LogLine> lines = log_.lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+    EXPECT_EQ(lines, (std::vector<LogLine>{{LOG_WARNING, c.line},
+                                           {LOG_WARNING, "Failed to parse file: " + path()}}));
+  }
 }
 
 TEST_F(ReaderTest, ManyItemsAreReadInOrder) {

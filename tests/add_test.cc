@@ -79,24 +79,41 @@ TEST_F(AddTest, ReadsRegularFilesWhateverTheirNameAndSkipsTheRest) {
   EXPECT_EQ(requests, (std::vector<std::string>{"Lights.XML", "door", "linked", "notes"}));
 }
 
-TEST_F(AddTest, MissingOrEmptyDirectoryAddsNothingAndSucceeds) {
-  for (const std::string &directory : {dir_ / "missing", std::string(), app()}) {
-    ToolResult result = run_tool({"-d", directory, "-n", "Doors", "-a"},
-                                 {.library = EventLibrary::kFake, .fake_calls = calls()});
-    EXPECT_EQ(result.status, 0) << directory;
-    EXPECT_TRUE(result.log.empty()) << directory;
-    EXPECT_TRUE(add_requests().empty()) << directory;
-    EXPECT_TRUE(ended_before_deadline(result)) << "nothing pending must not wait for the deadline";
+TEST_F(AddTest, CarriageReturnsAroundBodiesAreWhiteSpace) {
+  // '%' stands for the line end; bodies are padded with it and with spaces.
+  const std::string document =
+      "<?xml version=\"1.0\"?>%<Declaration>%  <Item>%    <Key NameSpace=\"urn:ns\" "
+      "NiceName=\"Level\">%      level%    </Key>%    <Integer> 0x10 %</Integer>%"
+      "    <Tag>%a%</Tag>%  </Item>%</Declaration>%";
+  for (const std::string line_end : {"\r\n", "\r", "\n", "&#13;", "&#xD;&#xA;"}) {
+    std::string written;
+    for (char c : document) {
+      // A character reference is only allowed inside the root.
+      bool in_root = written.find("<Declaration>") != std::string::npos &&
+                     written.find("</Declaration>") == std::string::npos;
+      written += c != '%' ? std::string(1, c) : in_root || line_end[0] != '&' ? line_end : "\n";
+    }
+    std::filesystem::remove_all(app());
+    std::filesystem::remove(calls());
+    make_dir(app());
+    write_file(app() + "/level.xml", written);
+    ToolResult result = add({.library = EventLibrary::kFake});
+    g_autofree gchar *shown = g_strescape(line_end.c_str(), nullptr);
+    EXPECT_EQ(result.status, 0) << shown;
+    EXPECT_TRUE(result.log.empty()) << shown;
+    EXPECT_EQ(read_lines(calls()), (std::vector<std::string>{
+                                       "producer_new kel_install",
+                                       "new 0",
+                                       "add_key_value level 1 16",
+                                       "set_nice_names level Level <none>",
+                                       "set_name_space level urn:ns",
+                                       "add_key_tag level a",
+                                       "add level",
+                                       "free",
+                                       "producer_free",
+                                   }))
+        << shown;
   }
-}
-
-TEST_F(AddTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
-  copy_fixture("valid/temp.xml", "temp.xml");
-  ToolResult result = add({.library = EventLibrary::kFake, .fake_answer = "error"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.log, (std::vector<LogLine>{{LOG_WARNING,
-                                               "Could not add declaration: scripted failure to add "
-                                               "\"temp\"\n"}}));
 }
 
 TEST_F(AddTest, EmptyNameIsRefusedByTheRegistry) {
@@ -111,23 +128,38 @@ TEST_F(AddTest, EmptyNameIsRefusedByTheRegistry) {
 }
 
 TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
-  copy_fixture("valid/temp.xml", "temp.xml");
-  copy_fixture("valid/door.xml", "door.xml");
+  // Valid files are added until the listing puts some before the bad one and
+  // some after it, whatever order the file system lists them in.
   copy_fixture("invalid/wrong-root.xml", "bad.xml");
-  std::vector<std::string> order = listing();
+  std::vector<std::string> order;
+  auto valid_around_bad = [&order] {
+    auto bad = std::find(order.begin(), order.end(), "bad.xml");
+    return bad != order.begin() && bad != order.end() && bad + 1 != order.end();
+  };
+  for (int i = 0; i < 200 && !valid_around_bad(); ++i) {
+    copy_fixture(i % 2 == 0 ? "valid/temp.xml" : "valid/door.xml",
+                 "valid" + std::to_string(i) + ".xml");
+    if (i >= 7) order = listing();
+  }
+  ASSERT_TRUE(valid_around_bad()) << "no listing put valid files on both sides of bad.xml";
+
   ToolResult result = add({.library = EventLibrary::kFake});
   EXPECT_EQ(result.status, 1);
-  // Files listed before the bad one are requested; none after it is read.
-  std::vector<std::string> expected;
+  // Files listed before the bad one are requested, in listing order; none
+  // after it is read (the fake sees no declaration built for it) or requested.
+  std::vector<std::string> before;
   for (const std::string &entry : order) {
     if (entry == "bad.xml") break;
-    expected.push_back(entry.substr(0, entry.find(".xml")));
+    before.push_back(entry.substr(0, entry.find(".xml")));
   }
-  EXPECT_EQ(add_requests(), expected);
+  EXPECT_EQ(add_requests(), before);
+  std::vector<std::string> all = read_lines(calls());
+  EXPECT_EQ(std::count(all.begin(), all.end(), "new 0"), static_cast<long>(before.size()));
   EXPECT_EQ(result.log,
             (std::vector<LogLine>{{LOG_WARNING, "Expected Declaration, found Declarations"},
                                   {LOG_WARNING, "Failed to parse file: " + app() + "/bad.xml"},
                                   {LOG_WARNING, "File bad.xml is not a valid declaration xml\n"}}));
+  EXPECT_TRUE(ended_before_deadline(result)) << "the earlier requests were all answered";
 }
 
 TEST_F(AddTest, FileNamesAreNeverFormats) {

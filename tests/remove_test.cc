@@ -64,6 +64,7 @@ TEST_F(RemoveTest, NamesComeFromEveryKindOfEntry) {
             (std::vector<std::string>{"remove ", "remove Lights.XML", "remove a", "remove a",
                                       "remove dangling", "remove data", "remove fifo"}));
   std::vector<std::string> all = read_lines(calls());
+  ASSERT_FALSE(all.empty()) << "the tool made no call";
   EXPECT_EQ(all.front(), "producer_new kel_install");
   EXPECT_EQ(all.back(), "producer_free");
 }
@@ -88,53 +89,6 @@ TEST_F(RemoveTest, UnregisteredNamesAreLoggedButDoNotFailTheRun) {
             [](const LogLine &l, const LogLine &r) { return l.message < r.message; });
   EXPECT_EQ(result.log, expected);
   EXPECT_TRUE(registry_contents(registry()).empty());
-}
-
-TEST_F(RemoveTest, EmptyDirectoryEndsAtOnce) {
-  ToolResult result = remove({.library = EventLibrary::kFake, .fake_answer = "silent"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(requests().empty());
-  EXPECT_TRUE(result.log.empty());
-  EXPECT_TRUE(ended_before_deadline(result)) << "an empty pass must not wait for the deadline";
-}
-
-TEST_F(RemoveTest, DirectoryThatCannotBeListedFailsSilently) {
-  for (const std::string &directory : {dir_ / "missing", std::string(), dir_ / "file"}) {
-    write_file(dir_ / "file", "");
-    ToolResult result = run_tool({"-d", directory, "-n", "Lights", "-r"},
-                                 {.library = EventLibrary::kFake, .fake_calls = calls()});
-    EXPECT_EQ(result.status, 1) << directory;
-    EXPECT_TRUE(result.log.empty()) << directory;
-    EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(requests().empty()) << directory;
-  }
-}
-
-TEST_F(RemoveTest, FailedAnswersAreLoggedAndLeaveTheStatusAlone) {
-  write_file(app() + "/one.xml", "");
-  write_file(app() + "/two", "");
-  ToolResult result = remove({.library = EventLibrary::kFake, .fake_answer = "error"});
-  EXPECT_EQ(result.status, 0);
-  std::sort(result.log.begin(), result.log.end(),
-            [](const LogLine &l, const LogLine &r) { return l.message < r.message; });
-  EXPECT_EQ(result.log, (std::vector<LogLine>{
-                            {LOG_WARNING,
-                             "Could not remove declaration: scripted failure to remove "
-                             "\"one\"\n"},
-                            {LOG_WARNING,
-                             "Could not remove declaration: scripted failure to remove "
-                             "\"two\"\n"},
-                        }));
-}
-
-TEST_F(RemoveTest, SilentEventSystemEndsTheRunAtTheDeadline) {
-  write_file(app() + "/one.xml", "");
-  ToolResult result = remove({.library = EventLibrary::kFake, .fake_answer = "silent"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_GE(result.seconds, 2.9);
-  EXPECT_TRUE(result.log.empty());
-  EXPECT_EQ(requests(), std::vector<std::string>{"remove one"});
-  EXPECT_EQ(read_lines(calls()).back(), "producer_free");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The rules of the XML node tree, on real files.
 #include <xmlnode/xmlnode.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,24 @@ TEST_F(XmlNodeTest, BodyIsOwnTextTrimmed) {
       {"<a>&lt;&gt;&amp;&apos;&quot;&#x41;&#66;</a>", "<>&'\"AB"},
       {"<a>  in<!-- comment -->side  </a>", "inside"},
       {"<a>K\u00fcche</a>", "K\u00fcche"},
+      // Line ends in the file reach the body as line feeds; carriage returns
+      // written as references reach it as they are, and are white space too.
+      {"<a>\r\n  text\r\n</a>", "text"},
+      {"<a>\rtext\r</a>", "text"},
+      {"<a>two\r\nlines\rhere</a>", "two\nlines\nhere"},
+      {"<a>&#13;text&#13;</a>", "text"},
+      {"<a>&#xD;&#xA;text&#xd;&#10;</a>", "text"},
+      {"<a>&#13;text</a>", "text"},
+      {"<a>text&#xD;</a>", "text"},
+      {"<a>&#13;</a>", "<none>"},
+      {"<a> &#13; &#9;&#10; </a>", "<none>"},
+      {"<a>in&#13;side</a>", "in\rside"},
+      {"<a>&#9;text&#9;</a>", "text"},
+      {"<a>\ttext\t</a>", "text"},
+      {"<a>\ntext\n</a>", "text"},
+      {"<a> text</a>", "text"},
+      {"<a>text </a>", "text"},
+      {"<a>\xc2\xa0text\xc2\xa0</a>", "\xc2\xa0text\xc2\xa0"},  // no-break space is text
   };
   for (const auto &c : cases) {
     g_autoptr(XmlNode) root = load(c.document);
@@ -93,6 +113,50 @@ TEST_F(XmlNodeTest, BodyIsOwnTextTrimmed) {
   g_autoptr(XmlNode) root = load("<a>x<b> inner </b></a>");
   ASSERT_NE(root, nullptr);
   EXPECT_STREQ(child(root, 0)->body, "inner");
+}
+
+TEST_F(XmlNodeTest, FilesWithCarriageReturnLineEnds) {
+  for (const char *line_end : {"\r\n", "\r"}) {
+    std::string document =
+        "<?xml version='1.0'?>%<Declaration>%\t<Item>%\t\t<Key NiceName='a%b'>%"
+        "\t\t\tlevel%\t\t</Key>%\t\t<Tag>t</Tag>%\t</Item>%</Declaration>%";
+    std::string written;
+    for (char c : document) written += c == '%' ? std::string(line_end) : std::string(1, c);
+    g_autoptr(XmlNode) root = load(written);
+    ASSERT_NE(root, nullptr) << (line_end[1] != '\0' ? "CRLF" : "CR");
+    EXPECT_EQ(root->body, nullptr);
+    const XmlNode *item = child(root, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->body, nullptr);
+    ASSERT_EQ(g_list_length(item->children), 2u);
+    EXPECT_STREQ(child(item, 0)->body, "level");
+    // An attribute value's line end becomes one space.
+    EXPECT_EQ(attribute_names(child(item, 0)), std::vector<std::string>{"NiceName=a b"});
+    EXPECT_STREQ(child(item, 1)->body, "t");
+  }
+}
+
+TEST_F(XmlNodeTest, LongBodiesComeBackWholeAndTrimmed) {
+  // Around the length at which a body keeps its buffer instead of a copy.
+  for (gsize length :
+       {gsize{1}, gsize{4094}, gsize{4095}, gsize{4096}, gsize{4097}, gsize{4098}, gsize{100000}}) {
+    std::string body;
+    for (gsize i = 0; i + 1 < length; ++i) body += static_cast<char>('a' + i % 26);
+    body += 'Z';  // the last byte is told from the others
+    for (const char *around : {"", " ", " \n\t&#13;"}) {
+      // Padded on both sides, before only, after only.
+      std::string document = "<r><a>";
+      document.append(around).append(body).append(around).append("</a><b>");
+      document.append(around).append(body).append("</b><c>");
+      document.append(body).append(around).append("</c></r>");
+      g_autoptr(XmlNode) root = load(document);
+      ASSERT_NE(root, nullptr) << length;
+      for (guint i = 0; i < 3; ++i) {
+        ASSERT_NE(child(root, i)->body, nullptr) << length;
+        EXPECT_EQ(child(root, i)->body, body) << length << " '" << around << "' child " << i;
+      }
+    }
+  }
 }
 
 TEST_F(XmlNodeTest, ChildrenAreElementsInDocumentOrder) {
@@ -242,9 +306,44 @@ TEST_F(XmlNodeTest, DeepNestingCostsNoStack) {
   EXPECT_EQ(load(document), nullptr);
 }
 
+// Loads |path| in a child process, so that a load that blocks fails the test
+// instead of hanging it. Returns 0 when the load returned no tree, 1 when it
+// returned one, and -1 when it had not ended after 10 s.
+int load_in_child(const std::string &path) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(xmlnode_load_file(path.c_str()) != nullptr ? 1 : 0);
+  if (pid < 0) return -1;
+  int status = 0;
+  for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    g_usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
 TEST_F(XmlNodeTest, NeverWaitsOnAFifo) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(xmlnode_load_file((dir_ / "fifo").c_str()), nullptr);
+  EXPECT_EQ(load_in_child(dir_ / "fifo"), 0) << "-1: the load waited for a writer";
+}
+
+TEST_F(XmlNodeTest, ReadsOnlyRegularFiles) {
+  // A pipe that holds a whole document, its writer gone: readable to the end,
+  // but not a file.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string document = "<Declaration/>";
+  ASSERT_EQ(write(ends[1], document.data(), document.size()),
+            static_cast<ssize_t>(document.size()));
+  close(ends[1]);
+  const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+  EXPECT_EQ(load_in_child(path), 0);
+  close(ends[0]);
+  write_file(dir_ / "file.xml", document);
+  EXPECT_EQ(load_in_child(dir_ / "file.xml"), 1);
 }
 
 }  // namespace

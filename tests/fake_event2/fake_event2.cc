@@ -18,6 +18,8 @@ struct _EventDeclaration {
 
 namespace {
 
+gboolean refuse_declarations = FALSE;
+
 GPtrArray *calls() {
   static GPtrArray *all = g_ptr_array_new_with_free_func(g_free);
   return all;
@@ -93,6 +95,11 @@ const GPtrArray *fake_event2_calls(void) {
 
 void fake_event2_reset(void) {
   g_ptr_array_set_size(calls(), 0);
+  refuse_declarations = FALSE;
+}
+
+void fake_event2_refuse_declarations(gboolean refuse) {
+  refuse_declarations = refuse;
 }
 
 EventProducer *event_producer_new(const gchar *name) {
@@ -127,6 +134,7 @@ gboolean event_producer_remove_declaration(EventProducer *producer, const gchar 
 
 EventDeclaration *event_declaration_new(gint flags) {
   record(g_strdup_printf("new %d", flags));
+  if (refuse_declarations) return nullptr;
   auto *declaration = g_new0(EventDeclaration, 1);
   declaration->flags = flags;
   return declaration;

@@ -16,6 +16,9 @@ G_BEGIN_DECLS
 // Every call since the last reset, one line each, such as
 // "add_key_value temp 1 16" or "set_name_space temp <none>".
 const GPtrArray *fake_event2_calls(void);
-void fake_event2_reset(void);
+void fake_event2_reset(void);  // also ends a refusal below
+
+// While |refuse| holds, event_declaration_new returns none (it is recorded).
+void fake_event2_refuse_declarations(gboolean refuse);
 
 G_END_DECLS

@@ -3,7 +3,11 @@
  *   openlog<TAB>ident<TAB>option<TAB>facility
  *   syslog<TAB>priority<TAB>message   (backslash and line feed escaped)
  *   journal<TAB>result<TAB>field<TAB>field...   (backslash, line feed, tab escaped)
- * The fortified entry points are covered too. Nothing reaches the real log.
+ *   clock<TAB>openlog<TAB>ns, clock<TAB>exit<TAB>ns   (CLOCK_MONOTONIC)
+ * The two clock lines time the run from the tool's own start-up to its exit,
+ * which a wrapper such as valgrind slows down much less than it slows the
+ * whole process. The fortified entry points are covered too. Nothing reaches
+ * the real log.
  *
  * Whether the tool sees a journal is up to the test, never the host:
  * $LOG_CAPTURE_JOURNAL unset, the journal's socket is missing; "accept", it is
@@ -18,6 +22,7 @@
 #include <string.h>
 #include <sys/uio.h>
 #include <syslog.h>
+#include <time.h>
 #include <unistd.h>
 
 static void append(const char *line, size_t length) {
@@ -71,12 +76,33 @@ __attribute__((format(printf, 2, 0))) static void record_message(int priority, c
   free(message);
 }
 
+static long long now_ns(void) {
+  struct timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+static int opened = 0;
+
+static void append_clock(const char *event) {
+  char line[64];
+  int n = snprintf(line, sizeof line, "clock\t%s\t%lld\n", event, now_ns());
+  if (n > 0 && (size_t)n < sizeof line) append(line, (size_t)n);
+}
+
 void openlog(const char *ident, int option, int facility) {
   char *line = NULL;
   int n =
       asprintf(&line, "openlog\t%s\t%d\t%d\n", ident != NULL ? ident : "(null)", option, facility);
   if (n > 0) append(line, (size_t)n);
   free(line);
+  if (!opened) append_clock("openlog");
+  opened = 1;
+}
+
+/* Runs as the process exits normally; a crash or a kill leaves no line. */
+__attribute__((destructor)) static void on_exit_clock(void) {
+  if (opened) append_clock("exit");
 }
 
 void closelog(void) {}

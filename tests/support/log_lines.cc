@@ -44,8 +44,13 @@ JournalEntry parse_journal(const std::string &text) {
 CapturedLog read_captured_log(const std::string &path) {
   CapturedLog log;
   std::ifstream file(path, std::ios::binary);
+  long long opened_ns = -1;
   for (std::string line; std::getline(file, line);) {
-    if (line.rfind("openlog\t", 0) == 0) {
+    if (line.rfind("clock\topenlog\t", 0) == 0) {
+      opened_ns = std::stoll(line.substr(14));
+    } else if (line.rfind("clock\texit\t", 0) == 0 && opened_ns >= 0) {
+      log.run_seconds = static_cast<double>(std::stoll(line.substr(11)) - opened_ns) / 1e9;
+    } else if (line.rfind("openlog\t", 0) == 0) {
       log.openlog.push_back(line.substr(8));
     } else if (line.rfind("syslog\t", 0) == 0) {
       size_t tab = line.find('\t', 7);

@@ -22,6 +22,7 @@ struct CapturedLog {
   std::vector<std::string> openlog;  // "ident\toption\tfacility", one per call
   std::vector<LogLine> lines;
   std::vector<JournalEntry> journal;
+  double run_seconds = -1;  // from the first openlog to a normal exit, or -1
 };
 
 // Reads a capture file written by the log capture library.

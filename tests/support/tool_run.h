@@ -2,6 +2,8 @@
 // and its event library chosen, for the end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ struct ToolResult {
   std::vector<LogLine> log;
   std::vector<JournalEntry> journal;  // what the tool sent to the journal
   double seconds = 0;                 // wall time of the run
+  double run_seconds = -1;            // the tool's own time from openlog to exit, or -1
+  bool killed = false;                // it outlived kill_timeout_seconds() and was killed
 };
 
 enum class EventLibrary {
@@ -35,15 +39,27 @@ struct ToolOptions {
 
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options = {});
 
+// How long a run may take before it is killed and its test fails: a deadline
+// that never fires must not hang the suite. Longer under a wrapper such as
+// valgrind, which slows every run down.
+double kill_timeout_seconds();
+
 // Whether |result| came from a run that ended before its deadline. A run
 // that waits for the deadline takes at least 3 s; one that ends on its last
-// answer takes milliseconds, so the margin is wide. Under a wrapper such as
-// valgrind every run is slow, and this says nothing.
-bool ended_before_deadline(const ToolResult &result);
+// answer takes milliseconds, so the margin is wide. Under a wrapper the wall
+// time is mostly the wrapper's, so the tool's own time from openlog to exit is
+// checked instead, against the deadline itself.
+::testing::AssertionResult ended_before_deadline(const ToolResult &result);
+
+// Whether |result| came from a run that the deadline ended: not before 3 s,
+// and not long after (longer under a wrapper).
+::testing::AssertionResult ended_at_deadline(const ToolResult &result);
 
 // Starts the tool against the stand-in registry at |registry| without waiting
 // for it; the caller reaps the returned pid.
 int start_tool(const std::vector<std::string> &args, const std::string &registry);
 
-// Waits for |pid| to end; its exit status, or -1 when it did not exit.
+// Waits for |pid| to end, at most kill_timeout_seconds(); its exit status, or
+// -1 when it did not exit. One still running then is killed, and the test
+// fails.
 int wait_tool(int pid);
