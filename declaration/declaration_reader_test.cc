@@ -175,6 +175,10 @@ TEST_F(ReaderTest, RefusedForms) {
       {"<Declaration><Item><Key>k</Key><Bogus/></Item></Declaration>", "Unexpected element: Bogus"},
       {"<Declaration><Item><Key>k</Key></Item><Item><Tag/></Item></Declaration>",
        "\"tag\" element has no body"},
+      // Bodies of carriage returns alone are absent.
+      {"<Declaration><Item><Key>&#13;</Key></Item></Declaration>", "\"key\" element has no body"},
+      {"<Declaration><Item><Key>k</Key><Tag>&#xD;\r\n&#xD;</Tag></Item></Declaration>",
+       "\"tag\" element has no body"},
   };
   for (const auto &c : cases) {
     const size_t before = log_.lines().size();
@@ -208,25 +212,6 @@ TEST_F(ReaderTest, OnlyTheFirstProblemIsReported) {
             (std::vector<LogLine>{
                 {LOG_WARNING, "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
                 {LOG_WARNING, "Failed to parse file: " + path()}}));
-}
-
-TEST_F(ReaderTest, BodiesOfCarriageReturnsAreAbsent) {
-  const struct {
-    const char *document, *line;
-  } cases[] = {
-      {"<Declaration><Item><Key>&#13;</Key></Item></Declaration>", "\"key\" element has no body"},
-      {"<Declaration><Item><Key>k</Key><Tag>&#xD;\r\n&#xD;</Tag></Item></Declaration>",
-       "\"tag\" element has no body"},
-  };
-  for (const auto &c : cases) {
-    const size_t before = log_.lines().size();
-    std::vector<Item> items;
-    EXPECT_FALSE(read(c.document, &items)) << c.document;
-    std::vector<LogLine> lines = log_.lines();
-    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
-    EXPECT_EQ(lines, (std::vector<LogLine>{{LOG_WARNING, c.line},
-                                           {LOG_WARNING, "Failed to parse file: " + path()}}));
-  }
 }
 
 TEST_F(ReaderTest, ManyItemsAreReadInOrder) {
