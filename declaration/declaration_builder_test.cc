@@ -165,9 +165,9 @@ TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
 
 TEST_F(BuilderTest, StringsArePassedAsTheyAre) {
   DeclarationItem *item = declaration_item_new();
-  item->key = g_strdup("k");
+  item->key = "k";  // items borrow their strings
   item->value_type = VALUE_TYPE_STRING;
-  item->value_text = g_strdup(" two\t words \n");
+  item->value_text = " two\t words \n";
   GList *items = g_list_append(nullptr, item);
   EventDeclaration *declaration = build_declaration(items);
   EXPECT_NE(declaration, nullptr);
