@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "unique_fd.h"
 #include "xml/arena.h"
 
 namespace {
@@ -241,25 +242,10 @@ void set_error(XmlLoadError *error, std::string reason, XmlPosition position = {
   error->position = position;
 }
 
-// Owns a file descriptor for the length of a read.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads a regular file whole. Opening never blocks (a FIFO is refused, not
 // waited on), and what is read is what was checked.
 gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) {
-  FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     set_error(error, g_strerror(errno));
     return nullptr;

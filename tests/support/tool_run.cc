@@ -10,7 +10,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "platform/common/unique_fd.h"
+#include "unique_fd.h"
 
 #ifndef TOOL_PATH
 #error "TOOL_PATH must name the tool binary"
