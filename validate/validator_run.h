@@ -1,5 +1,5 @@
 // Runs the validator binary for the tests, behind $TOOL_WRAPPER (such as
-// valgrind) when the test run sets one.
+// valgrind) when the test run sets one, and killed if it hangs.
 #pragma once
 
 #include <string>

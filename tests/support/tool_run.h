@@ -10,6 +10,7 @@
 
 #include "files.h"
 #include "log_lines.h"
+#include "program_run.h"
 
 struct ToolResult {
   int status = -1;  // exit status, or -1 when the tool did not exit normally
@@ -38,11 +39,6 @@ struct ToolOptions {
 };
 
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options = {});
-
-// How long a run may take before it is killed and its test fails: a deadline
-// that never fires must not hang the suite. Longer under a wrapper such as
-// valgrind, which slows every run down.
-double kill_timeout_seconds();
 
 // Whether |result| came from a run that ended before its deadline. A run
 // that waits for the deadline takes at least 3 s; one that ends on its last
