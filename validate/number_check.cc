@@ -47,17 +47,18 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
     g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
     return finding(Code::kBooleanNot0Or1, "Boolean", text, " is not 0 or 1", reading);
   }
+  const bool octal = looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed;
+  const bool out_of_range = saturated || parsed < G_MININT32 || parsed > G_MAXINT32;
+  // Most values are fine: the reading is formatted only for a finding.
+  if (whole && !out_of_range && !octal) return std::nullopt;
   g_autofree gchar *reading = g_strdup_printf("%d", value);
   if (!whole) {
     return finding(Code::kNumberNotWhole, "Integer", text, " is not wholly a number", reading);
   }
-  if (saturated || parsed < G_MININT32 || parsed > G_MAXINT32) {
+  if (out_of_range) {
     return finding(Code::kNumberOutOfRange, "Integer", text, " does not fit in 32 bits", reading);
   }
-  if (looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed) {
-    return finding(Code::kNumberOctal, "Integer", text, " starts with 0, so it is octal", reading);
-  }
-  return std::nullopt;
+  return finding(Code::kNumberOctal, "Integer", text, " starts with 0, so it is octal", reading);
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
@@ -66,15 +67,13 @@ std::optional<NumberFinding> check_double_text(const char *text) {
   const double value = g_ascii_strtod(text, &end);
   const bool out_of_range = errno == ERANGE;
   const bool whole = end != text && *end == '\0';
+  if (whole && !out_of_range) return std::nullopt;
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];
   g_ascii_dtostr(reading, sizeof reading, value);
   if (!whole) {
     return finding(Code::kDoubleNotWhole, "Double", text, " is not wholly a number in C's notation",
                    reading);
   }
-  if (out_of_range) {
-    return finding(Code::kDoubleOutOfRange, "Double", text, " is out of the range of a double",
-                   reading);
-  }
-  return std::nullopt;
+  return finding(Code::kDoubleOutOfRange, "Double", text, " is out of the range of a double",
+                 reading);
 }
