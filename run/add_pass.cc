@@ -3,7 +3,7 @@
 #include "declaration/declaration_builder.h"
 #include "event/event_library.h"
 #include "log/log_line.h"
-#include "run/declaration_name.h"
+#include "declaration/declaration_name.h"
 #include "run/run_context.h"
 
 namespace {

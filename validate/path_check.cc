@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 
-#include "run/declaration_name.h"
+#include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
 
@@ -29,7 +29,7 @@ void warn(FileDiagnostics *file, Code code, std::string message) {
 // would register.
 void check_name(FileDiagnostics *file, const char *entry, const std::string &name) {
   if (file->has_error) return;
-  const char *cut = strstr(entry, ".xml");
+  const char *cut = declaration_name_end(entry);
   if (cut == nullptr) {
     warn(file, Code::kNameWithoutXml,
          "the file name has no \".xml\": the declaration is registered under the whole name " +
@@ -38,10 +38,10 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
     warn(file, Code::kEmptyDeclarationName,
          "the file name starts with \".xml\", so the declaration name is empty: the event system "
          "refuses it");
-  } else if (cut[4] != '\0') {
+  } else if (const char *rest = cut + strlen(kDeclarationNameEnd); *rest != '\0') {
     warn(file, Code::kNameAfterXml,
          "the declaration name ends at the first \".xml\": it is registered as " +
-             quoted(name.c_str()) + ", and " + quoted(cut + 4) + " is dropped");
+             quoted(name.c_str()) + ", and " + quoted(rest) + " is dropped");
   }
 }
 
