@@ -1,9 +1,9 @@
 #include "run/add_pass.h"
 
 #include "declaration/declaration_builder.h"
+#include "declaration/declaration_name.h"
 #include "event/event_library.h"
 #include "log/log_line.h"
-#include "declaration/declaration_name.h"
 #include "run/run_context.h"
 
 namespace {
@@ -17,7 +17,7 @@ bool add_entry(RunContext *context, const gchar *entry) {
   LogFileScope log_file(path);
   g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
   if (declaration == nullptr) {
-    log_line(LogKind::kInvalidDeclarationFile, "File %s is not a valid declaration xml\n", entry);
+    log_line<LogKind::kInvalidDeclarationFile>(entry);
     return false;
   }
   g_autofree gchar *name = declaration_name_of(entry);

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 void write_text(const FileDiagnostics &file, FILE *out) {
   for (const Diagnostic &d : file.diagnostics) {
