@@ -47,7 +47,7 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
 
 // Why add mode skips the entry at |path|, which is no regular file.
 const char *skipped_kind(const std::string &path) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) return "a link to nothing";
   if (S_ISDIR(info.st_mode)) return "a directory";
   return "not a regular file";
@@ -90,7 +90,7 @@ bool check_directory(const std::string &path, std::vector<FileDiagnostics> *out,
 }  // namespace
 
 bool check_path(const std::string &path, std::vector<FileDiagnostics> *out, std::string *why) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) {
     *why = g_strerror(errno);
     return false;

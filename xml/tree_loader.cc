@@ -268,7 +268,7 @@ gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) 
     set_error(error, g_strerror(errno));
     return nullptr;
   }
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd.get(), &info) != 0) {
     set_error(error, g_strerror(errno));
     return nullptr;
