@@ -6,10 +6,11 @@
 #include <glib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
-enum class LogKind {
+enum class LogKind : std::uint8_t {
 #define EDH_LINE(name, ...) k##name,
 #define EDH_ERROR(name, ...) k##name,
 #define EDH_WARNING(...)
@@ -19,10 +20,10 @@ enum class LogKind {
 #undef EDH_WARNING
 };
 
-enum class Severity { kError, kWarning };
+enum class Severity : std::uint8_t { kError, kWarning };
 
 // Errors first, then warnings, each in the order of the table.
-enum class Code {
+enum class Code : std::uint8_t {
 #define EDH_LINE(...)
 #define EDH_ERROR(name, code_name, ...) k##code_name,
 #define EDH_WARNING(...)
