@@ -50,6 +50,8 @@ struct Diagnostic {
   XmlPosition position;
   Code code;
   std::string message;
+  // As reported: the code's own, until the run's settings have been applied.
+  Severity severity = Severity::kWarning;
 };
 
 // The diagnostics of one file, under the path shown for it.
