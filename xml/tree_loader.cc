@@ -132,11 +132,29 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// expat 2.9 deprecates the position calls of XML_Size for their 64-bit
+// twins, which older releases lack.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+guint64 current_line(XML_Parser parser) {
+  return XML_GetCurrentLineNumber64(parser);
+}
+guint64 current_column(XML_Parser parser) {
+  return XML_GetCurrentColumnNumber64(parser);
+}
+#else
+guint64 current_line(XML_Parser parser) {
+  return XML_GetCurrentLineNumber(parser);
+}
+guint64 current_column(XML_Parser parser) {
+  return XML_GetCurrentColumnNumber(parser);
+}
+#endif
+
 // expat counts lines from 1 and columns from 0, and a byte order mark as a
 // column of the first line, which no editor shows.
 XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
-  XmlPosition position{static_cast<guint32>(XML_GetCurrentLineNumber(parser)),
-                       static_cast<guint32>(XML_GetCurrentColumnNumber(parser)) + 1};
+  XmlPosition position{static_cast<guint32>(current_line(parser)),
+                       static_cast<guint32>(current_column(parser)) + 1};
   if (byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
   return position;
 }
@@ -321,7 +339,7 @@ void set_error(XmlLoadError *error, std::string reason, XmlPosition position = {
 // Reads the regular file |fd| whole into |parser|'s buffer, not yet parsed;
 // its text and length come back. What is read is what was checked.
 char *read_into_parser(int fd, XML_Parser parser, gsize *length, XmlLoadError *error) {
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd, &info) != 0) {
     set_error(error, g_strerror(errno));
     return nullptr;

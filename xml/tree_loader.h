@@ -5,6 +5,7 @@
 #pragma once
 
 #include <glib.h>
+#include <cstdint>
 
 #include <string>
 
@@ -23,7 +24,7 @@ struct XmlLoadError {
   XmlPosition position;
 };
 
-enum class XmlPositions {
+enum class XmlPositions : std::uint8_t {
   kSkip,    // no positions are kept (the XML node library's case)
   kRecord,  // each element's position is recorded, beside its node
 };
