@@ -68,9 +68,10 @@ constexpr CodeInfo kCodes[] = {
      "decimal point whatever the locale: \"1,5\" reads as 1, text without a number as 0.",
      "Write the number with '.' as the decimal point and nothing after it: 1.5, 2e3, 0x1p4."},
     {Code::kDoubleOutOfRange, "double-out-of-range", W,
-     "A Double's number is too large or too small for a double.",
-     "Add mode registers infinity for a number too large, and 0 or an imprecise tiny value for "
-     "one too small.",
+     "A Double's number is too large for a double, or so small that it reads as 0 although "
+     "the text is not zero. A tiny number that reads as a tiny number (a subnormal one) is "
+     "fine.",
+     "Add mode registers infinity for a number too large, and 0 for one too small.",
      "Write a number within the range of a double (about 2.2e-308 to 1.8e308)."},
     {Code::kItemWithoutKey, "item-without-key", W, "An Item has no Key element.",
      "Add mode passes a key without a name to the event system, which refuses it; the run "
@@ -141,6 +142,21 @@ constexpr CodeInfo kCodes[] = {
      "Add mode skips it without a word: a declaration meant to be in it, or behind a broken "
      "link, is never registered. Remove mode still asks to withdraw a declaration of its name.",
      "Keep only declaration files in the application's directory; fix or remove broken links."},
+    {Code::kEncodingMismatch, "encoding-mismatch", W,
+     "The file starts with a UTF-8 byte-order mark, but its XML declaration names another "
+     "encoding, such as ISO-8859-1.",
+     "Add mode reads the bytes in the encoding the declaration names: every character that is "
+     "not ASCII is registered garbled (\"é\" as \"Ã©\").",
+     "Name the encoding the file is written in: encoding=\"UTF-8\", or leave out the "
+     "encoding; or save the file without the mark."},
+    {Code::kProtectedSpaceTrimmed, "protected-space-trimmed", W,
+     "The text of a Key, a value element or a Tag starts or ends with white space that the "
+     "file protects on purpose: a character reference such as &#x20; or white space inside "
+     "CDATA.",
+     "Add mode trims white space around every text, protected or not: \"<![CDATA[ on ]]>\" is "
+     "registered as \"on\", and a text of white space alone as no text.",
+     "Leave out the white space, or put it inside the text; a value that must start or end "
+     "with a space cannot be declared."},
 };
 
 constexpr bool in_enumeration_order() {
@@ -150,7 +166,7 @@ constexpr bool in_enumeration_order() {
   return true;
 }
 static_assert(in_enumeration_order());
-static_assert(static_cast<std::size_t>(Code::kSkippedEntry) + 1 == std::size(kCodes));
+static_assert(static_cast<std::size_t>(Code::kProtectedSpaceTrimmed) + 1 == std::size(kCodes));
 
 }  // namespace
 

@@ -43,6 +43,8 @@ enum class Code {
   kNameWithoutXml,
   kNameAfterXml,
   kSkippedEntry,
+  kEncodingMismatch,
+  kProtectedSpaceTrimmed,
 };
 
 struct Diagnostic {

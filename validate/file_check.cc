@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "declaration/declaration_tree_reader.h"
+#include "validate/quote.h"
 #include "validate/tree_warnings.h"
 #include "xml/tree_loader.h"
 
@@ -36,6 +37,20 @@ gboolean collect_problem(const DeclarationProblem *problem, gpointer data) {
   return TRUE;
 }
 
+// A UTF-8 byte order mark says one encoding, the declaration another: the
+// parser goes by the declaration.
+void check_encoding(const XmlNode *root, std::vector<Diagnostic> *out) {
+  const XmlEncodingFacts facts = xml_tree_encoding(root);
+  if (!facts.utf8_byte_order_mark || facts.declared == nullptr ||
+      g_ascii_strcasecmp(facts.declared, "UTF-8") == 0)
+    return;
+  out->push_back({{1, 1},
+                  Code::kEncodingMismatch,
+                  "the file starts with a UTF-8 byte order mark, but its declaration names " +
+                      quoted(facts.declared) + ": add mode reads it as " + quoted(facts.declared) +
+                      ", and text that is not ASCII is garbled"});
+}
+
 struct TreeOwner {
   XmlNode *root;
   ~TreeOwner() { xml_tree_free(root); }
@@ -54,6 +69,7 @@ FileDiagnostics check_file(const std::string &path, const std::string &shown) {
     file.has_error = true;
     return file;
   }
+  check_encoding(tree.root, &file.diagnostics);
   Collected collected{&file.diagnostics, {}};
   file.has_error = !read_declaration_tree(tree.root, collect_problem, &collected, nullptr);
   collect_tree_warnings(tree.root, collected.faulty, &file.diagnostics);

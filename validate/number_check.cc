@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "validate/quote.h"
@@ -25,6 +26,20 @@ bool looks_octal(const char *text) {
 NumberFinding finding(Code code, const char *type, const char *text, const char *verdict,
                       const char *reading) {
   return {code, std::string(type) + " " + quoted(text) + verdict + ": it reads as " + reading};
+}
+
+// Whether the digits of the number |text| writes (before any exponent) hold
+// one other than 0.
+bool has_nonzero_digit(const char *text) {
+  if (*text == '+' || *text == '-') ++text;
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text += 2;
+  for (; *text != '\0'; ++text) {
+    const char c = *text;
+    if (hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')) break;
+    if (hex ? g_ascii_isxdigit(c) && c != '0' : g_ascii_isdigit(c) && c != '0') return true;
+  }
+  return false;
 }
 
 const char *truth(gint32 value) {
@@ -72,7 +87,10 @@ std::optional<NumberFinding> check_double_text(const char *text) {
     return finding(Code::kDoubleNotWhole, "Double", text, " is not wholly a number in C's notation",
                    reading);
   }
-  if (out_of_range) {
+  // The parser flags subnormal results too; those read as what the text
+  // says. A warning is for a reading of another kind: infinity for a finite
+  // text, 0 for one that is not zero.
+  if (out_of_range && (std::isinf(value) || (value == 0 && has_nonzero_digit(text)))) {
     return finding(Code::kDoubleOutOfRange, "Double", text, " is out of the range of a double",
                    reading);
   }

@@ -13,6 +13,7 @@
 namespace {
 
 struct Walk {
+  const XmlNode *root;
   const FaultyNodes &faulty;
   std::vector<Diagnostic> *out;
   // Key name → the Key element that first declared it in this file.
@@ -36,15 +37,27 @@ bool is_value_element(const XmlNode *node) {
          named(node, "Boolean");
 }
 
-// Attributes a schema reference needs; namespace declarations never reach the
-// tree, but a tree from elsewhere might hold them.
-bool is_schema_attribute(const char *name) {
-  return strcmp(name, "xmlns") == 0 || g_str_has_prefix(name, "xmlns:") ||
-         g_str_has_prefix(name, "xsi:");
+constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+// Attributes a schema reference needs: those in the XML Schema instance
+// namespace, known by its URI whatever the prefix. Namespace declarations
+// never reach the tree, but a tree from elsewhere might hold them.
+bool is_schema_attribute(const XmlAttribute *attribute) {
+  const char *uri = xml_attribute_namespace(attribute);
+  return strcmp(attribute->name, "xmlns") == 0 || g_str_has_prefix(attribute->name, "xmlns:") ||
+         (uri != nullptr && strcmp(uri, kSchemaInstance) == 0);
 }
 
 const XmlAttribute *attribute_of(GList *cell) {
   return static_cast<const XmlAttribute *>(cell->data);
+}
+
+// Why an ignored attribute may look read: "xsi:" bound to another URI.
+std::string namespace_note(const XmlAttribute *attribute) {
+  const char *uri = xml_attribute_namespace(attribute);
+  if (uri == nullptr || !g_str_has_prefix(attribute->name, "xsi:")) return "";
+  return std::string(" (its prefix is bound to ") + quoted(uri) +
+         ", not to the XML Schema instance namespace)";
 }
 
 const XmlNode *node_of(GList *cell) {
@@ -54,10 +67,11 @@ const XmlNode *node_of(GList *cell) {
 // Attributes and text of Declaration and Item, which add mode never reads.
 void warn_unread_parts(Walk *walk, const XmlNode *node) {
   for (GList *a = node->attributes; a != nullptr; a = a->next) {
-    const char *name = attribute_of(a)->name;
-    if (is_schema_attribute(name)) continue;
+    const XmlAttribute *attribute = attribute_of(a);
+    if (is_schema_attribute(attribute)) continue;
     warn(walk, node, Code::kIgnoredAttribute,
-         std::string("attribute ") + name + " on " + node->name + " is ignored");
+         std::string("attribute ") + attribute->name + " on " + node->name + " is ignored" +
+             namespace_note(attribute));
   }
   if (node->body != nullptr) {
     warn(walk, node, Code::kIgnoredText,
@@ -71,6 +85,18 @@ void warn_children(Walk *walk, const XmlNode *element) {
     warn(walk, child, Code::kIgnoredChild,
          std::string("element ") + child->name + " inside " + element->name + " is ignored");
   }
+}
+
+// White space the file protects, which add mode trims all the same. A number
+// reads the same without it.
+void check_trimmed_space(Walk *walk, const XmlNode *element) {
+  if (!named(element, "Key") && !named(element, "String") && !named(element, "Tag")) return;
+  if (!xml_tree_trimmed_protected_space(walk->root, element)) return;
+  warn(walk, element, Code::kProtectedSpaceTrimmed,
+       std::string("white space at the start or end of ") + element->name +
+           " is written as a character reference or in CDATA, but add mode trims it: " +
+           (element->body != nullptr ? "it reads as " + quoted(element->body)
+                                     : "it reads as no text"));
 }
 
 void check_value_text(Walk *walk, const XmlNode *value) {
@@ -122,6 +148,7 @@ void check_item(Walk *walk, const XmlNode *item) {
                quoted(element->qualifier) + ": it is read as " + element->name + " all the same");
     }
     warn_children(walk, element);
+    check_trimmed_space(walk, element);
     if (named(element, "Key")) {
       if (key != nullptr) {
         warn(walk, element, Code::kKeyReplaced,
@@ -178,7 +205,7 @@ bool has_fault(const Walk &walk, const XmlNode *item) {
 void collect_tree_warnings(const XmlNode *root, const FaultyNodes &faulty,
                            std::vector<Diagnostic> *out) {
   if (faulty.contains(root)) return;
-  Walk walk{faulty, out, {}};
+  Walk walk{root, faulty, out, {}};
   warn_unread_parts(&walk, root);
   if (root->children == nullptr) {
     warn(&walk, root, Code::kNoItem, "Declaration has no Item: it is registered without keys");

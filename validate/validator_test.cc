@@ -34,7 +34,7 @@ void PrintTo(const Expected &e, std::ostream *out) {
 // Every diagnostic of every fixture, in output order.
 const std::vector<Expected> kDiagnostics = {
     {"invalid/empty.xml", 1, 1, "error", "load-failed", "no element found"},
-    {"invalid/entity-declaration.xml", 1, 35, "error", "load-failed",
+    {"invalid/entity-declaration.xml", 1, 24, "error", "load-failed",
      "entity declarations are not accepted"},
     {"invalid/first-problem-only.xml", 2, 9, "error", "tag-without-body",
      "\"tag\" element has no body"},
@@ -59,16 +59,28 @@ const std::vector<Expected> kDiagnostics = {
     {"invalid/truncated.xml", 1, 32, "error", "load-failed", "no element found"},
     {"invalid/unexpected-element.xml", 2, 21, "error", "unexpected-element",
      "Unexpected element: Unit"},
+    // At the unit itself: UTF-16 with a byte order mark, line 2, in a comment.
+    {"invalid/unpaired-surrogate.xml", 2, 6, "error", "load-failed",
+     "UTF-16 surrogate without its partner"},
     {"invalid/value-first-attribute.xml", 2, 21, "error", "value-attribute",
      "Expected attribute \"NiceName\", found Extra"},
     {"invalid/wrong-child.xml", 2, 3, "error", "wrong-child", "Expected Item, found Items"},
     {"invalid/wrong-root.xml", 1, 1, "error", "wrong-root",
      "Expected Declaration, found Declarations"},
+    {"validate/byte-order-mark.xml", 1, 1, "warning", "encoding-mismatch",
+     "the file starts with a UTF-8 byte order mark, but its declaration names \"ISO-8859-1\": add "
+     "mode reads it as \"ISO-8859-1\", and text that is not ASCII is garbled"},
     // Columns count characters: a tab, two- three- and four-byte characters
     // each take one.
     {"validate/columns.xml", 2, 41, "warning", "number-not-whole",
      "Integer \"1x\" is not wholly a number: it reads as 1"},
     {"validate/columns.xml", 3, 12, "error", "unexpected-element", "Unexpected element: Oops"},
+    // Subnormal numbers read as themselves; 0 for a text that is not zero,
+    // and infinity, are another kind of number.
+    {"validate/doubles.xml", 4, 21, "warning", "double-out-of-range",
+     "Double \"1e-400\" is out of the range of a double: it reads as 0"},
+    {"validate/doubles.xml", 6, 21, "warning", "double-out-of-range",
+     "Double \"0x1p1024\" is out of the range of a double: it reads as inf"},
     {"validate/ignored.xml", 2, 1, "warning", "ignored-attribute",
      "attribute version on Declaration is ignored"},
     {"validate/ignored.xml", 2, 1, "warning", "ignored-text",
@@ -131,6 +143,23 @@ const std::vector<Expected> kDiagnostics = {
      "Integer \"2147483648\" does not fit in 32 bits: it reads as -2147483648"},
     {"validate/numbers.xml", 19, 21, "warning", "number-not-whole",
      "Integer \"0x\" is not wholly a number: it reads as 0"},
+    // White space written as a reference or in CDATA at the edges of a text;
+    // not inside it, not literal, not in a number.
+    {"validate/protected-space.xml", 3, 5, "warning", "protected-space-trimmed",
+     "white space at the start or end of Key is written as a character reference or in CDATA, but "
+     "add mode trims it: it reads as \"lamp\""},
+    {"validate/protected-space.xml", 4, 5, "warning", "protected-space-trimmed",
+     "white space at the start or end of String is written as a character reference or in CDATA, "
+     "but add mode trims it: it reads as \"on\""},
+    {"validate/protected-space.xml", 5, 5, "warning", "protected-space-trimmed",
+     "white space at the start or end of Tag is written as a character reference or in CDATA, but "
+     "add mode trims it: it reads as \"data\""},
+    {"validate/protected-space.xml", 15, 5, "error", "tag-without-body",
+     "\"tag\" element has no body"},
+    // The schema instance namespace is known by its URI, not by "xsi".
+    {"validate/schema-instance.xml", 1, 1, "warning", "ignored-attribute",
+     "attribute xsi:noNamespaceSchemaLocation on Declaration is ignored (its prefix is bound to "
+     "\"urn:example:not-the-schema-instance\", not to the XML Schema instance namespace)"},
     // After an error the reader goes on with the next Item; warnings of the
     // Items without error stay.
     {"validate/several-errors.xml", 2, 21, "warning", "boolean-not-0-or-1",
@@ -268,6 +297,8 @@ const char *const kCodes[] = {
     "name-without-xml",
     "name-after-xml",
     "skipped-entry",
+    "encoding-mismatch",
+    "protected-space-trimmed",
 };
 
 TEST(Validator, ExplainsEveryCode) {
@@ -383,6 +414,60 @@ TEST(Validator, OutputThatCannotBeWrittenEndsWithStatus2) {
   EXPECT_EQ(run_validator({dir / "clean.xml"}, "/dev/full").status, 0);
 }
 
+// --severity raises a warning to an error or drops it, for the output and the
+// status alike; errors stay errors.
+TEST(Validator, SeverityControlsWarnings) {
+  const std::string numbers = kFixtures + "/validate/numbers.xml";
+  const std::string prefix = numbers + ":";
+  ValidatorResult raised = run_validator({"--severity", "number-octal=error", numbers});
+  EXPECT_EQ(raised.status, 1) << raised.err;
+  EXPECT_NE(raised.out.find(prefix + "4:21: error: Integer \"010\" starts with 0"),
+            std::string::npos)
+      << raised.out;
+  EXPECT_NE(raised.out.find(prefix + "7:21: warning: Boolean"), std::string::npos) << raised.out;
+
+  // Dropping every code the file shows leaves nothing, even under --strict.
+  std::vector<std::string> args = {"--strict"};
+  for (const char *code : {"number-not-whole", "number-out-of-range", "number-octal",
+                           "boolean-not-0-or-1", "double-not-whole", "double-out-of-range"}) {
+    args.push_back(std::string("--severity=") + code + "=off");
+  }
+  args.push_back(numbers);
+  ValidatorResult dropped = run_validator(args);
+  EXPECT_EQ(dropped.status, 0) << dropped.out << dropped.err;
+  EXPECT_EQ(dropped.out, "");
+
+  // The later setting of a code holds; JSON carries the severity as reported.
+  ValidatorResult json = run_validator({"--format=json", "--severity", "number-octal=off",
+                                        "--severity", "number-octal=error", numbers});
+  EXPECT_EQ(json.status, 1);
+  std::vector<Expected> found = parse_json(json.out, kFixtures + "/");
+  ASSERT_EQ(found.size(), 11u) << json.out;
+  EXPECT_EQ(found[2].code, "number-octal");
+  EXPECT_EQ(found[2].severity, "error");
+  EXPECT_EQ(found[3].severity, "warning");
+
+  const struct {
+    std::vector<std::string> args;
+    const char *message;
+  } faults[] = {
+      {{"--severity", "wrong-root=warning", numbers},
+       "--severity wrong-root=warning: wrong-root is an error: add mode rejects such a file, so "
+       "it cannot be set to warning"},
+      {{"--severity", "load-failed=off", numbers}, "load-failed is an error"},
+      {{"--severity", "no-such-code=off", numbers}, "unknown code: no-such-code"},
+      {{"--severity", "number-octal=loud", numbers}, "unknown level for number-octal"},
+      {{"--severity", "number-octal", numbers}, "expected CODE=error|warning|off"},
+      {{numbers, "--severity"}, "--severity"},
+  };
+  for (const auto &c : faults) {
+    ValidatorResult result = run_validator(c.args);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.out, "") << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << "\n" << result.err;
+  }
+}
+
 TEST(Validator, MissingPathDoesNotHideTheOthers) {
   TempDir dir;
   write_file(dir / "bad.xml", "<Declarations/>");
@@ -398,7 +483,7 @@ TEST(Validator, VersionAndHelp) {
   EXPECT_EQ(version.out, std::string("event-declaration-validate ") + PROJECT_VERSION + "\n");
   ValidatorResult help = run_validator({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char *part : {"--strict", "--format", "--explain", "--version", "PATH",
+  for (const char *part : {"--strict", "--format", "--severity", "--explain", "--version", "PATH",
                            "order the file system lists them"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }

@@ -25,6 +25,7 @@
 
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,27 @@ struct PlacedNode {
 };
 static_assert(offsetof(PlacedNode, node) == 0);
 
+// An attribute and its namespace URI, in trees loaded with positions.
+struct PlacedAttribute {
+  XmlAttribute attribute;
+  const gchar *uri;
+};
+static_assert(offsetof(PlacedAttribute, attribute) == 0);
+
 // The root node heads the document, so that xml_tree_free finds its arena.
 struct Document {
   PlacedNode root;
   Arena arena;
+  // What the validator asks of trees loaded with positions.
+  XmlEncodingFacts encoding;
+  std::unordered_set<const XmlNode *> trimmed_protected_space;  // rare: a set, not a field
+};
+
+// White space of an open element's text that the file protects (a character
+// reference, CDATA), tracked only when recording.
+struct ProtectedSpace {
+  gsize end = 0;         // just past the last protected white space kept so far
+  bool dropped = false;  // some was dropped as leading white space
 };
 static_assert(offsetof(Document, root) == 0);
 
@@ -63,6 +81,14 @@ struct Builder {
   std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
   const char *refusal = nullptr;   // why a construct we do not accept was refused
   XmlPosition refused_at;
+  // When recording: the text parsed, the protected white space of open[i],
+  // whether the parser is inside CDATA, and where the last markup that no
+  // other handler took ended.
+  const gchar *contents = nullptr;
+  gsize length = 0;
+  std::vector<ProtectedSpace> protected_space;
+  bool in_cdata = false;
+  XmlPosition after_default;
 };
 
 // Bodies this long keep their buffer instead of being copied.
@@ -135,10 +161,18 @@ PlacedNode *new_node(Builder *builder) {
   return static_cast<PlacedNode *>(builder->document->arena.alloc(sizeof(PlacedNode)));
 }
 
-void add_attributes(Arena &arena, XmlNode *node, const XML_Char **attributes) {
+void add_attributes(Arena &arena, XmlNode *node, const XML_Char **attributes, bool placed) {
   for (const XML_Char **a = attributes; a[0] != nullptr; a += 2) {
-    auto *attribute = static_cast<XmlAttribute *>(arena.alloc(sizeof(XmlAttribute)));
     Name attribute_parts = split_name(a[0]);
+    XmlAttribute *attribute = nullptr;
+    if (placed) {
+      auto *with_uri = static_cast<PlacedAttribute *>(arena.alloc(sizeof(PlacedAttribute)));
+      if (attribute_parts.uri != nullptr)
+        with_uri->uri = arena.strndup(attribute_parts.uri, attribute_parts.uri_length);
+      attribute = &with_uri->attribute;
+    } else {
+      attribute = static_cast<XmlAttribute *>(arena.alloc(sizeof(XmlAttribute)));
+    }
     // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
     if (attribute_parts.prefix != nullptr) {
       g_autofree gchar *written =
@@ -164,7 +198,7 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   Name parts = split_name(name);
   node->name = arena.strndup(parts.local, parts.local_length);
   if (parts.uri != nullptr) node->qualifier = arena.strndup(parts.uri, parts.uri_length);
-  add_attributes(arena, node, attributes);
+  add_attributes(arena, node, attributes, builder->record_positions);
 
   const gsize depth = builder->open.size();
   if (depth > 0) {
@@ -175,6 +209,10 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   builder->open.push_back(node);
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
+  if (builder->record_positions) {
+    if (builder->protected_space.size() <= depth) builder->protected_space.emplace_back();
+    builder->protected_space[depth] = ProtectedSpace();
+  }
 }
 
 void on_end(void *data, const XML_Char * /*name*/) {
@@ -189,6 +227,10 @@ void on_end(void *data, const XML_Char * /*name*/) {
   gsize end = text.size();
   while (start < end && is_xml_space(text[start])) ++start;
   while (end > start && is_xml_space(text[end - 1])) --end;
+  if (builder->record_positions) {
+    const ProtectedSpace &space = builder->protected_space[depth];
+    if (space.dropped || space.end > end) builder->document->trimmed_protected_space.insert(node);
+  }
   if (start == end) return;
   if (end - start < kKeepBody) {
     node->body = builder->document->arena.strndup(text.data() + start, end - start);
@@ -201,6 +243,33 @@ void on_end(void *data, const XML_Char * /*name*/) {
   text = std::string();
 }
 
+// Whether the character data being reported is protected from trimming in
+// the file's eyes: inside CDATA, or a character reference. A reference is
+// reported on its own, and its text in the file starts with '&' (in UTF-16,
+// beside a zero byte).
+bool is_protected(const Builder *builder) {
+  if (builder->in_cdata) return true;
+  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
+  const gchar *raw = builder->contents + at;
+  return raw[0] == '&' || (raw[0] == '\0' && raw[1] == '&');
+}
+
+// Notes the protected white space of |text|, about to be appended to |body|
+// after |skipped| leading white space characters were dropped.
+void note_protected_space(Builder *builder, const std::string &body, const XML_Char *text,
+                          int length, int skipped) {
+  if (!is_protected(builder)) return;
+  ProtectedSpace &space = builder->protected_space[builder->open.size() - 1];
+  if (skipped > 0) space.dropped = true;
+  for (int i = length - 1; i >= 0; --i) {
+    if (is_xml_space(text[i])) {
+      space.end = body.size() + static_cast<gsize>(i) + 1;
+      return;
+    }
+  }
+}
+
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
   const gsize open = builder->open.size();
@@ -208,13 +277,51 @@ void on_text(void *data, const XML_Char *text, int length) {
   std::string &body = builder->texts[open - 1];
   // Leading white space is trimmed when the element ends, so it need not be
   // kept: this drops the indentation between child elements.
+  int skipped = 0;
   if (body.empty()) {
     while (length > 0 && is_xml_space(*text)) {
       ++text;
       --length;
+      ++skipped;
     }
   }
+  if (builder->record_positions) note_protected_space(builder, body, text, length, skipped);
   body.append(text, static_cast<gsize>(length));
+}
+
+void on_cdata_start(void *data) {
+  static_cast<Builder *>(data)->in_cdata = true;
+}
+
+void on_cdata_end(void *data) {
+  static_cast<Builder *>(data)->in_cdata = false;
+}
+
+// Markup no other handler takes, when recording: where it ends. The parser
+// reports an entity declaration at its end and hands none of its parts to
+// this handler, so the declaration begins where the last markup before it
+// ended.
+void on_default(void *data, const XML_Char *text, int length) {
+  auto *builder = static_cast<Builder *>(data);
+  XmlPosition at = current_position(builder->parser, builder->byte_order_mark);
+  char previous = '\0';
+  for (int i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\n' && previous == '\r') {
+    } else if (c == '\n' || c == '\r') {
+      at = {at.line + 1, 1};
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+    previous = c;
+  }
+  builder->after_default = at;
+}
+
+void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
+  auto *builder = static_cast<Builder *>(data);
+  if (encoding != nullptr)
+    builder->document->encoding.declared = builder->document->arena.strdup(encoding);
 }
 
 void refuse(Builder *builder, const char *reason) {
@@ -228,7 +335,9 @@ void refuse(Builder *builder, const char *reason) {
 // are made of, external ones would read outside the file.
 void on_entity_declaration(void *data, const XML_Char *, int, const XML_Char *, int,
                            const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {
-  refuse(static_cast<Builder *>(data), "entity declarations are not accepted");
+  auto *builder = static_cast<Builder *>(data);
+  refuse(builder, "entity declarations are not accepted");
+  if (builder->after_default.line != 0) builder->refused_at = builder->after_default;
 }
 
 // A reference the parser could not resolve (possible once a DTD is named).
@@ -296,8 +405,9 @@ gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) 
 // so that the refusal does not depend on how a given version of the XML
 // parser decodes such a unit. The encoding is told from the first two bytes
 // as the parser tells it: a byte-order mark, or a zero byte where an ASCII
-// character of the prolog stands.
-bool has_unpaired_surrogate(const gchar *contents, gsize length) {
+// character of the prolog stands. |at| receives the unit's line and column,
+// counted as the parser counts them.
+bool has_unpaired_surrogate(const gchar *contents, gsize length, XmlPosition *at) {
   if (length < 2) return false;
   const auto *bytes = reinterpret_cast<const guchar *>(contents);
   bool big_endian = false;
@@ -313,13 +423,29 @@ bool has_unpaired_surrogate(const gchar *contents, gsize length) {
     return false;  // not UTF-16
   }
   bool expect_low = false;
+  XmlPosition position{1, 1};
+  XmlPosition high_at;  // where the high surrogate waiting for its partner stands
+  guint previous = 0;
   for (gsize i = start; i + 1 < length; i += 2) {
     const guint unit = big_endian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (expect_low != low) return true;
+    if (expect_low != low) {
+      *at = expect_low ? high_at : position;
+      return true;
+    }
     expect_low = high;
+    if (high) high_at = position;
+    // A line ends at LF, at CR, and at CR LF once; a pair is one character.
+    if (unit == '\n' && previous == '\r') {
+    } else if (unit == '\n' || unit == '\r') {
+      position = {position.line + 1, 1};
+    } else if (!low) {
+      ++position.column;
+    }
+    previous = unit;
   }
+  if (expect_low) *at = high_at;
   return expect_low;
 }
 
@@ -332,6 +458,11 @@ bool parse(Builder *builder, const gchar *contents, gsize length, XmlLoadError *
   XML_SetElementHandler(parser, on_start, on_end);
   XML_SetCharacterDataHandler(parser, on_text);
   XML_SetEntityDeclHandler(parser, on_entity_declaration);
+  if (builder->record_positions) {
+    XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
+    XML_SetXmlDeclHandler(parser, on_xml_declaration);
+    XML_SetDefaultHandlerExpand(parser, on_default);
+  }
   XML_SetSkippedEntityHandler(parser, on_skipped_entity);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   // One call over the whole file: expat re-scans a token that spans feeds.
@@ -361,8 +492,9 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   g_autofree gchar *contents = read_regular_file(path, &length, error);
   if (contents == nullptr) return nullptr;
 
-  if (has_unpaired_surrogate(contents, length)) {
-    set_error(error, "UTF-16 surrogate without its partner");
+  XmlPosition surrogate_at;
+  if (has_unpaired_surrogate(contents, length, &surrogate_at)) {
+    set_error(error, "UTF-16 surrogate without its partner", surrogate_at);
     return nullptr;
   }
 
@@ -375,9 +507,13 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   builder.parser = parser;
   builder.record_positions = positions == XmlPositions::kRecord;
   builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
+  builder.contents = contents;
+  builder.length = length;
   // Freed by xml_tree_free, which runs the destructor and g_free.
   void *memory = g_malloc0(sizeof(Document));
   builder.document = new (memory) Document();
+  builder.document->encoding.utf8_byte_order_mark =
+      length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0;
   // Elements still open when it stops are linked into the tree, which owns them.
   const bool parsed = parse(&builder, contents, length, error);
   if (!parsed) {
@@ -397,4 +533,16 @@ void xml_tree_free(XmlNode *root) {
 
 XmlPosition xml_node_position(const XmlNode *node) {
   return reinterpret_cast<const PlacedNode *>(node)->position;
+}
+
+const gchar *xml_attribute_namespace(const XmlAttribute *attribute) {
+  return reinterpret_cast<const PlacedAttribute *>(attribute)->uri;
+}
+
+bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node) {
+  return reinterpret_cast<const Document *>(root)->trimmed_protected_space.contains(node);
+}
+
+XmlEncodingFacts xml_tree_encoding(const XmlNode *root) {
+  return reinterpret_cast<const Document *>(root)->encoding;
 }

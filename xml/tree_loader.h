@@ -25,7 +25,8 @@ struct XmlLoadError {
 
 enum class XmlPositions {
   kSkip,    // positions read as 0:0 (the XML node library's case)
-  kRecord,  // each element's position is recorded
+  kRecord,  // each element's position is recorded, and what the validator
+            // asks of a tree below
 };
 
 // Loads the file at |path|: the root of its tree, released with
@@ -39,3 +40,22 @@ void xml_tree_free(XmlNode *root);
 // Where the start tag of |node|, an element of a tree loaded with
 // XmlPositions::kRecord, begins (its '<').
 XmlPosition xml_node_position(const XmlNode *node);
+
+// The namespace URI of |attribute|, an attribute of a tree loaded with
+// XmlPositions::kRecord, or NULL when it is in none. A prefix names no
+// namespace by itself: "xsi:" may be bound to any URI.
+const gchar *xml_attribute_namespace(const XmlAttribute *attribute);
+
+// Whether trimming the body of |node|, an element of the tree at |root|
+// loaded with XmlPositions::kRecord, dropped white space that the file
+// protects on purpose: written as a character reference (&#x20;) or inside
+// CDATA.
+bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node);
+
+// What the text of a document says of its encoding, for a tree loaded with
+// XmlPositions::kRecord.
+struct XmlEncodingFacts {
+  bool utf8_byte_order_mark = false;  // the text starts with EF BB BF
+  const gchar *declared = nullptr;    // the XML declaration's encoding, or NULL
+};
+XmlEncodingFacts xml_tree_encoding(const XmlNode *root);
