@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/declaration_name.h"
+#include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
 
@@ -28,7 +28,7 @@ void warn(FileDiagnostics *file, Code code, std::string message) {
 // would register.
 void check_name(FileDiagnostics *file, const char *entry, const std::string &name) {
   if (file->has_error) return;
-  const char *cut = strstr(entry, ".xml");
+  const char *cut = declaration_name_end(entry);
   if (cut == nullptr) {
     warn(file, Code::kNameWithoutXml,
          "the file name has no \".xml\": the declaration is registered under the whole name " +
@@ -37,16 +37,16 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
     warn(file, Code::kEmptyDeclarationName,
          "the file name starts with \".xml\", so the declaration name is empty: the event system "
          "refuses it");
-  } else if (cut[4] != '\0') {
+  } else if (const char *rest = cut + strlen(kDeclarationNameEnd); *rest != '\0') {
     warn(file, Code::kNameAfterXml,
          "the declaration name ends at the first \".xml\": it is registered as " +
-             quoted(name.c_str()) + ", and " + quoted(cut + 4) + " is dropped");
+             quoted(name.c_str()) + ", and " + quoted(rest) + " is dropped");
   }
 }
 
 // Why add mode skips the entry at |path|, which is no regular file.
 const char *skipped_kind(const std::string &path) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) return "a link to nothing";
   if (S_ISDIR(info.st_mode)) return "a directory";
   return "not a regular file";
@@ -106,7 +106,7 @@ void PathChecker::check_given_file(const std::string &path) {
   FileDiagnostics file = check_file(path, path);
   g_autofree gchar *entry = g_path_get_basename(path.c_str());
   g_autofree gchar *directory = g_path_get_dirname(path.c_str());
-  struct stat info {};
+  struct stat info = {};
   if (stat(directory, &info) == 0) {
     check_entry_name(&file, entry, &given_[{info.st_dev, info.st_ino}], false);
     sort_by_position(&file);
@@ -115,7 +115,7 @@ void PathChecker::check_given_file(const std::string &path) {
 }
 
 bool PathChecker::check(const std::string &path, std::string *why) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) {
     *why = g_strerror(errno);
     return false;

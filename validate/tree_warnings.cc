@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "declaration/declaration_format.h"
 #include "validate/number_check.h"
 #include "validate/quote.h"
 
@@ -33,8 +34,7 @@ bool named(const XmlNode *node, const char *name) {
 }
 
 bool is_value_element(const XmlNode *node) {
-  return named(node, "String") || named(node, "Double") || named(node, "Integer") ||
-         named(node, "Boolean");
+  return value_type_of_element(node->name) != VALUE_TYPE_NONE;
 }
 
 constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
@@ -90,7 +90,9 @@ void warn_children(Walk *walk, const XmlNode *element) {
 // White space the file protects, which add mode trims all the same. A number
 // reads the same without it.
 void check_trimmed_space(Walk *walk, const XmlNode *element) {
-  if (!named(element, "Key") && !named(element, "String") && !named(element, "Tag")) return;
+  if (!named(element, kKeyElement) && !named(element, kTagElement) &&
+      value_type_of_element(element->name) != VALUE_TYPE_STRING)
+    return;
   if (!xml_tree_trimmed_protected_space(walk->root, element)) return;
   warn(walk, element, Code::kProtectedSpaceTrimmed,
        std::string("white space at the start or end of ") + element->name +
@@ -100,10 +102,11 @@ void check_trimmed_space(Walk *walk, const XmlNode *element) {
 }
 
 void check_value_text(Walk *walk, const XmlNode *value) {
-  if (value->body == nullptr || named(value, "String")) return;
+  const ValueType type = value_type_of_element(value->name);
+  if (value->body == nullptr || type == VALUE_TYPE_STRING) return;
   std::optional<NumberFinding> finding =
-      named(value, "Double") ? check_double_text(value->body)
-                             : check_integer_text(value->body, named(value, "Boolean"));
+      type == VALUE_TYPE_DOUBLE ? check_double_text(value->body)
+                                : check_integer_text(value->body, type == VALUE_TYPE_BOOLEAN);
   if (finding) warn(walk, value, finding->code, std::move(finding->message));
 }
 
@@ -149,7 +152,7 @@ void check_item(Walk *walk, const XmlNode *item) {
     }
     warn_children(walk, element);
     check_trimmed_space(walk, element);
-    if (named(element, "Key")) {
+    if (named(element, kKeyElement)) {
       if (key != nullptr) {
         warn(walk, element, Code::kKeyReplaced,
              "second Key in this Item: its name " + quoted(element->body) + " replaces " +
