@@ -115,7 +115,7 @@ int parse(int argc, char **argv, Options *options, std::vector<std::string> *pat
   const GOptionEntry entries[] = {
       {"strict", 0, 0, G_OPTION_ARG_NONE, &options->strict, "Count warnings as errors", nullptr},
       {"format", 0, 0, G_OPTION_ARG_STRING, &options->format, "Output format (default: text)",
-       "text|json"},
+       "text|json|sarif"},
       {"explain", 0, 0, G_OPTION_ARG_STRING, &options->explain,
        "Tell what a diagnostic code means, what happens on the device and how to fix it", "CODE"},
       {"severity", 0, 0, G_OPTION_ARG_STRING_ARRAY, &options->severities,
@@ -174,8 +174,11 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   OutputFormat format = OutputFormat::kText;
   if (options.format != nullptr && strcmp(options.format, "json") == 0) {
     format = OutputFormat::kJson;
+  } else if (options.format != nullptr && strcmp(options.format, "sarif") == 0) {
+    format = OutputFormat::kSarif;
   } else if (options.format != nullptr && strcmp(options.format, "text") != 0) {
-    (void)fprintf(stderr, "%s: unknown format: %s (text or json)\n", kProgram, options.format);
+    (void)fprintf(stderr, "%s: unknown format: %s (text, json or sarif)\n", kProgram,
+                  options.format);
     return kFault;
   }
   SeverityPolicy policy;
@@ -190,7 +193,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
     (void)fprintf(stderr, "%s: no PATH given (see --help)\n", kProgram);
     return kFault;
   }
-  std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout);
+  std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout, policy);
   Tally tally;
   bool write_failed = false;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
@@ -211,6 +214,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
     std::string why;
     if (!checker.check(path, &why)) {
       (void)fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), why.c_str());
+      writer->path_fault(path, why);
       faulty_path = true;
     }
   }

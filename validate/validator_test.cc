@@ -331,7 +331,7 @@ TEST(Validator, CommandLineFaultsEndWithStatus2) {
     const char *message;  // part of the message on standard error
   } cases[] = {
       {{}, "no PATH given"},
-      {{"--format=xml", dir / "ok.xml"}, "unknown format: xml"},
+      {{"--format=xml", dir / "ok.xml"}, "unknown format: xml (text, json or sarif)"},
       {{"--format"}, "--format"},
       {{"--no-such-option", dir / "ok.xml"}, "--no-such-option"},
       {{"--explain", "no-such-code"}, "unknown code: no-such-code"},
@@ -403,6 +403,8 @@ TEST(Validator, OutputThatCannotBeWrittenEndsWithStatus2) {
       {dir / "warned.xml"},
       {"--format=json", dir / "warned.xml"},
       {"--format=json", dir / "clean.xml"},
+      {"--format=sarif", dir / "clean.xml"},
+      {"--format=sarif", dir / "warned.xml"},
   };
   for (const auto &args : cases) {
     ValidatorResult result = run_validator(args, "/dev/full");
