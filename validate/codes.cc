@@ -157,6 +157,14 @@ constexpr CodeInfo kCodes[] = {
      "registered as \"on\", and a text of white space alone as no text.",
      "Leave out the white space, or put it inside the text; a value that must start or end "
      "with a space cannot be declared."},
+    {Code::kUnusedSuppression, "unused-suppression", W,
+     "A comment <!-- event-declaration-validate: ignore CODE[,CODE...] --> silences nothing: "
+     "no such warning is left where it stands, it names an error or no code, or it stands "
+     "before no element.",
+     "Nothing: add mode ignores comments. The comment only hides a warning that may come "
+     "back unnoticed.",
+     "Remove the code from the comment, or the comment; correct the code's name; put the "
+     "comment directly before the element the warning is about."},
 };
 
 constexpr bool in_enumeration_order() {
@@ -166,7 +174,7 @@ constexpr bool in_enumeration_order() {
   return true;
 }
 static_assert(in_enumeration_order());
-static_assert(static_cast<std::size_t>(Code::kProtectedSpaceTrimmed) + 1 == std::size(kCodes));
+static_assert(static_cast<std::size_t>(Code::kUnusedSuppression) + 1 == std::size(kCodes));
 
 }  // namespace
 

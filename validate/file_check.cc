@@ -4,6 +4,7 @@
 
 #include "declaration/declaration_tree_reader.h"
 #include "validate/quote.h"
+#include "validate/suppression.h"
 #include "validate/tree_warnings.h"
 #include "xml/tree_loader.h"
 
@@ -31,8 +32,8 @@ struct Collected {
 // Every problem counts; the reader goes on with the next Item.
 gboolean collect_problem(const DeclarationProblem *problem, gpointer data) {
   auto *collected = static_cast<Collected *>(data);
-  collected->out->push_back(
-      {xml_node_position(problem->node), code_of(problem->kind), problem->message});
+  collected->out->push_back({xml_node_position(problem->node), code_of(problem->kind),
+                             problem->message, Severity::kError, problem->node});
   collected->faulty.insert(problem->node);
   return TRUE;
 }
@@ -73,6 +74,9 @@ FileDiagnostics check_file(const std::string &path, const std::string &shown) {
   Collected collected{&file.diagnostics, {}};
   file.has_error = !read_declaration_tree(tree.root, collect_problem, &collected, nullptr);
   collect_tree_warnings(tree.root, collected.faulty, &file.diagnostics);
+  apply_tree_suppressions(tree.root, &file);
+  // The tree goes now; what is left of the file is its diagnostics.
+  for (Diagnostic &d : file.diagnostics) d.node = nullptr;
   sort_by_position(&file);
   return file;
 }

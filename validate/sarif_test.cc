@@ -245,7 +245,6 @@ TEST(Sarif, ResultsAreTheDiagnosticsOfTheJsonOutput) {
   // Every code but the one turned off is there; the raised one as an error.
   std::vector<std::string> codes = codes_of_help();
   std::erase(codes, "duplicate-tag");
-  std::erase(codes, "unused-suppression");  // no suppression in these files
   for (const std::string &code : codes) EXPECT_TRUE(seen.contains(code)) << code;
   EXPECT_FALSE(seen.contains("duplicate-tag"));
   EXPECT_NE(plain.out.find("\"severity\": \"error\", \"code\": \"number-octal\""),

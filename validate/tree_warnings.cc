@@ -22,7 +22,8 @@ struct Walk {
 };
 
 void warn(Walk *walk, const XmlNode *node, Code code, std::string message) {
-  walk->out->push_back({xml_node_position(node), code, std::move(message)});
+  walk->out->push_back(
+      {xml_node_position(node), code, std::move(message), Severity::kWarning, node});
 }
 
 std::string line_of(const XmlNode *node) {

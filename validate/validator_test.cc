@@ -174,6 +174,37 @@ const std::vector<Expected> kDiagnostics = {
      "\"tag\" element has no body"},
     {"validate/several-errors.xml", 8, 21, "error", "value-attribute",
      "Expected attribute \"NiceName\", found Extra"},
+    // Suppressions: before the root for the whole file (the duplicate tags),
+    // before an element for it and inside it (the octal 0755, the Item of
+    // line 13); never for errors; each that silences nothing is a warning.
+    {"validate/suppressions.xml", 3, 1, "warning", "ignored-text",
+     "text inside Declaration is ignored: \"stray\""},
+    {"validate/suppressions.xml", 12, 3, "warning", "unused-suppression",
+     "the suppression of number-octal silences nothing here: remove it from the comment"},
+    {"validate/suppressions.xml", 20, 5, "warning", "number-octal",
+     "Integer \"010\" starts with 0, so it is octal: it reads as 8"},
+    {"validate/suppressions.xml", 21, 5, "warning", "unused-suppression",
+     "the suppression stands directly before no element, so it silences nothing: put it right "
+     "before the element the warning is about"},
+    {"validate/suppressions.xml", 23, 3, "warning", "unused-suppression",
+     "the suppression names no code: \"numbr-octal\" (event-declaration-validate --help lists "
+     "them)"},
+    {"validate/suppressions.xml", 24, 3, "warning", "unused-suppression",
+     "the suppression is not understood: write it as <!-- event-declaration-validate: ignore "
+     "CODE[,CODE...] -->"},
+    {"validate/suppressions.xml", 25, 3, "warning", "unused-suppression",
+     "the suppression is not understood: write it as <!-- event-declaration-validate: ignore "
+     "CODE[,CODE...] -->"},
+    {"validate/suppressions.xml", 29, 3, "warning", "unused-suppression",
+     "key-attribute is an error: add mode rejects such a file, so the suppression cannot silence "
+     "it"},
+    {"validate/suppressions.xml", 31, 5, "error", "key-attribute",
+     "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+    {"validate/suppressions.xml", 33, 3, "warning", "unused-suppression",
+     "the suppression stands directly before no element, so it silences nothing: put it right "
+     "before the element the warning is about"},
+    {"validate/suppressions.xml", 35, 21, "warning", "number-octal",
+     "Integer \"010\" starts with 0, so it is octal: it reads as 8"},
 };
 
 // The fixture files, sorted, as the validator's PATHs.
@@ -299,6 +330,7 @@ const char *const kCodes[] = {
     "skipped-entry",
     "encoding-mismatch",
     "protected-space-trimmed",
+    "unused-suppression",
 };
 
 TEST(Validator, ExplainsEveryCode) {
@@ -625,6 +657,33 @@ TEST_F(ValidatorDirectory, FilesGivenOneByOneGetTheNameChecksOfTheirDirectory) {
        "\"notes\""},
   };
   EXPECT_EQ(parse_json(result.out, dir_.path() + "/"), expected);
+}
+
+// A suppression before the root covers the whole file, its name included;
+// one that silences nothing fails --strict, unless that warning is off.
+TEST_F(ValidatorDirectory, SuppressionsBeforeTheRootCoverTheFileAndItsName) {
+  const std::string silenced =
+      "<!-- event-declaration-validate: ignore name-without-xml -->\n"
+      "<Declaration><Item><Key>k</Key></Item></Declaration>\n";
+  put("lamp.xml", kValid);
+  put("notes", silenced);
+  put("stale.xml",
+      "<!-- event-declaration-validate: ignore number-octal -->\n" + std::string(kValid));
+  ValidatorResult result = run_validator({"--strict", app()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, app() +
+                            "/stale.xml:1:1: warning: the suppression of number-octal "
+                            "silences nothing here: remove it from the comment\n");
+  ValidatorResult off = run_validator({"--strict", "--severity", "unused-suppression=off", app()});
+  EXPECT_EQ(off.status, 0) << off.out;
+  EXPECT_EQ(off.out, "");
+  // Given one by one, the same; without the suppression, the name is warned
+  // about.
+  ValidatorResult given = run_validator({"--strict", app() + "/notes"});
+  EXPECT_EQ(given.status, 0) << given.out;
+  put("notes", kValid);
+  ValidatorResult named = run_validator({"--format=json", app() + "/notes"});
+  EXPECT_NE(named.out.find("\"name-without-xml\""), std::string::npos) << named.out;
 }
 
 TEST_F(ValidatorDirectory, FileNamesMayHoldAnyBytes) {

@@ -68,6 +68,7 @@ struct Document {
   // What the validator asks of trees with positions.
   XmlEncodingFacts encoding;
   std::unordered_set<const XmlNode *> trimmed_protected_space;  // rare: a set, not a field
+  std::vector<XmlComment> comments;
 };
 
 // An attribute: the list cell that holds it, the attribute, and in a tree
@@ -140,6 +141,7 @@ struct Builder {
   std::vector<ProtectedSpace> protected_space;
   bool in_cdata = false;
   XmlPosition after_default;
+  std::vector<gsize> awaiting;  // comments not yet followed by an element
 };
 
 // Bodies this long keep their buffer instead of being copied.
@@ -277,6 +279,8 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
     link_after(&parent->children, builder->last.back(), &placed->cell);
     builder->last.back() = &placed->cell;
   }
+  for (const gsize comment : builder->awaiting) document->comments[comment].before = node;
+  builder->awaiting.clear();
   Name parts = split_name(name);
   node->name = builder->names.get({parts.local, parts.local_length});
   if (parts.uri != nullptr) node->qualifier = builder->names.get({parts.uri, parts.uri_length});
@@ -298,6 +302,7 @@ void on_end(void *data, const XML_Char * /*name*/) {
   XmlNode *node = builder->open.back();
   builder->open.pop_back();
   builder->last.pop_back();
+  builder->awaiting.clear();
 
   std::string &text = builder->texts[depth];
   gsize start = 0;
@@ -318,6 +323,23 @@ void on_end(void *data, const XML_Char * /*name*/) {
   text.erase(0, start);
   node->body = builder->document->arena.keep(std::move(text));
   text = std::string();
+}
+
+// |at| moved past |text| (UTF-8): a line ends at LF, at CR, and at CR LF
+// once; a column is a character.
+XmlPosition advance(XmlPosition at, const char *text, gsize length) {
+  char previous = '\0';
+  for (gsize i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\n' && previous == '\r') {
+    } else if (c == '\n' || c == '\r') {
+      at = {at.line + 1, 1};
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+    previous = c;
+  }
+  return at;
 }
 
 // Whether the character data being reported is protected from trimming in
@@ -347,8 +369,19 @@ void note_protected_space(Builder *builder, const std::string &body, const XML_C
   }
 }
 
+// Text between a comment and the next element: the comment stands before none.
+void note_text_after_comments(Builder *builder, const XML_Char *text, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (!is_xml_space(text[i])) {
+      builder->awaiting.clear();
+      return;
+    }
+  }
+}
+
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
+  if (!builder->awaiting.empty()) note_text_after_comments(builder, text, length);
   const gsize open = builder->open.size();
   if (open == 0) return;
   std::string &body = builder->texts[open - 1];
@@ -366,6 +399,18 @@ void on_text(void *data, const XML_Char *text, int length) {
   body.append(text, static_cast<gsize>(length));
 }
 
+void on_comment(void *data, const XML_Char *text) {
+  auto *builder = static_cast<Builder *>(data);
+  Document *document = builder->document;
+  const XmlPosition at = current_position(builder->parser, builder->byte_order_mark);
+  document->comments.push_back({document->arena.strdup(text), at, nullptr});
+  builder->awaiting.push_back(document->comments.size() - 1);
+  // A comment is markup no other handler takes, for where an entity
+  // declaration after it begins.
+  const XmlPosition inside = advance(at, "<!--", 4);
+  builder->after_default = advance(advance(inside, text, strlen(text)), "-->", 3);
+}
+
 void on_cdata_start(void *data) {
   static_cast<Builder *>(data)->in_cdata = true;
 }
@@ -380,19 +425,8 @@ void on_cdata_end(void *data) {
 // ended.
 void on_default(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  XmlPosition at = current_position(builder->parser, builder->byte_order_mark);
-  char previous = '\0';
-  for (int i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '\n' && previous == '\r') {
-    } else if (c == '\n' || c == '\r') {
-      at = {at.line + 1, 1};
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++at.column;
-    }
-    previous = c;
-  }
-  builder->after_default = at;
+  builder->after_default = advance(current_position(builder->parser, builder->byte_order_mark),
+                                   text, static_cast<gsize>(length));
 }
 
 void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
@@ -577,6 +611,7 @@ XML_Parser new_parser(Builder *builder) {
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   if (builder->document->positions) {
     XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
+    XML_SetCommentHandler(parser, on_comment);
     XML_SetXmlDeclHandler(parser, on_xml_declaration);
     XML_SetDefaultHandlerExpand(parser, on_default);
   }
@@ -662,4 +697,8 @@ bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node) 
 
 XmlEncodingFacts xml_tree_encoding(const XmlNode *root) {
   return reinterpret_cast<const Document *>(root)->encoding;
+}
+
+std::span<const XmlComment> xml_tree_comments(const XmlNode *root) {
+  return reinterpret_cast<const Document *>(root)->comments;
 }

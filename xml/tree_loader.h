@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <cstdint>
 
+#include <span>
 #include <string>
 
 #include <xmlnode/xmlnode.h>
@@ -64,3 +65,16 @@ struct XmlEncodingFacts {
   const gchar *declared = nullptr;    // the XML declaration's encoding, or NULL
 };
 XmlEncodingFacts xml_tree_encoding(const XmlNode *root);
+
+// A comment of a tree loaded with XmlPositions::kRecord: its text, where its
+// "<!--" begins, and the element it stands directly before (nothing but white
+// space and other comments or processing instructions between), or NULL.
+struct XmlComment {
+  const gchar *text;
+  XmlPosition position;
+  const XmlNode *before;
+};
+
+// The comments of the tree at |root|, loaded with XmlPositions::kRecord, in
+// document order, the prolog's included.
+std::span<const XmlComment> xml_tree_comments(const XmlNode *root);

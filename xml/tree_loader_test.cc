@@ -98,6 +98,8 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
        "entity declarations are not accepted", "2:15"},
       {"\xEF\xBB\xBF<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", "entity declarations are not accepted",
        "1:14"},
+      {"<!DOCTYPE a [<!--\n\xc3\xa4 --><!ENTITY e \"x\">]><a/>",
+       "entity declarations are not accepted", "2:6"},
       {"<!DOCTYPE a SYSTEM \"a.dtd\">\n<a>&e;</a>",
        "reference to an entity that is not declared in the file", "2:4"},
       {"<a>\xff</a>", "not well-formed (invalid token)", "1:4"},
@@ -185,6 +187,36 @@ TEST_F(TreeLoaderTest, TellsTheByteOrderMarkAndTheDeclaredEncoding) {
     XmlEncodingFacts facts = xml_tree_encoding(tree.root);
     EXPECT_EQ(facts.utf8_byte_order_mark, c.mark) << c.document;
     EXPECT_STREQ(facts.declared, c.declared) << c.document;
+  }
+}
+
+// Each comment with where it begins and the element it stands directly before.
+TEST_F(TreeLoaderTest, CommentsKnowTheElementTheyStandBefore) {
+  Tree tree{xml_tree_load(put("<!-- p -->\n<a>\n"
+                              "  <!--1--> <!-- 2 --><?pi?>\n  <b/>\n"
+                              "  <!--3-->x<c/>\n"
+                              "  <c><!--4--></c>\n"
+                              "  <d>\xc3\xa4<!--5--><e/></d>\n"
+                              "</a>\n<!-- after -->")
+                              .c_str(),
+                          XmlPositions::kRecord, nullptr)};
+  ASSERT_NE(tree.root, nullptr);
+  const XmlNode *b = child(tree.root, 0);
+  const XmlNode *e = child(child(tree.root, 3), 0);
+  const struct {
+    const char *text, *at;
+    const XmlNode *before;
+  } expected[] = {
+      {" p ", "1:1", tree.root},   {"1", "3:3", b},       {" 2 ", "3:12", b},
+      {"3", "5:3", nullptr},       {"4", "6:6", nullptr}, {"5", "7:7", e},
+      {" after ", "9:1", nullptr},
+  };
+  std::span<const XmlComment> comments = xml_tree_comments(tree.root);
+  ASSERT_EQ(comments.size(), std::size(expected));
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    EXPECT_STREQ(comments[i].text, expected[i].text) << i;
+    EXPECT_EQ(at(comments[i].position), expected[i].at) << i;
+    EXPECT_EQ(comments[i].before, expected[i].before) << i;
   }
 }
 
