@@ -10,20 +10,6 @@
 
 namespace {
 
-Code code_of(DeclarationProblemKind kind) {
-  switch (kind) {
-    case DeclarationProblemKind::kWrongRoot: return Code::kWrongRoot;
-    case DeclarationProblemKind::kWrongChild: return Code::kWrongChild;
-    case DeclarationProblemKind::kKeyAttribute: return Code::kKeyAttribute;
-    case DeclarationProblemKind::kKeyWithoutBody: return Code::kKeyWithoutBody;
-    case DeclarationProblemKind::kValueAttribute: return Code::kValueAttribute;
-    case DeclarationProblemKind::kTagAttribute: return Code::kTagAttribute;
-    case DeclarationProblemKind::kTagWithoutBody: return Code::kTagWithoutBody;
-    case DeclarationProblemKind::kUnexpectedElement: return Code::kUnexpectedElement;
-  }
-  return Code::kUnexpectedElement;
-}
-
 struct Collected {
   std::vector<Diagnostic> *out;
   FaultyNodes faulty;
@@ -32,7 +18,7 @@ struct Collected {
 // Every problem counts; the reader goes on with the next Item.
 gboolean collect_problem(const DeclarationProblem *problem, gpointer data) {
   auto *collected = static_cast<Collected *>(data);
-  collected->out->push_back({xml_node_position(problem->node), code_of(problem->kind),
+  collected->out->push_back({xml_node_position(problem->node), code_of(problem->kind)->code,
                              problem->message, Severity::kError, problem->node});
   collected->faulty.insert(problem->node);
   return TRUE;
@@ -45,11 +31,10 @@ void check_encoding(const XmlNode *root, std::vector<Diagnostic> *out) {
   if (!facts.utf8_byte_order_mark || facts.declared == nullptr ||
       g_ascii_strcasecmp(facts.declared, "UTF-8") == 0)
     return;
+  const std::string declared = quoted(facts.declared);
   out->push_back({{1, 1},
                   Code::kEncodingMismatch,
-                  "the file starts with a UTF-8 byte order mark, but its declaration names " +
-                      quoted(facts.declared) + ": add mode reads it as " + quoted(facts.declared) +
-                      ", and text that is not ASCII is garbled"});
+                  warning_message<Code::kEncodingMismatch>(declared.c_str(), declared.c_str())});
 }
 
 struct TreeOwner {

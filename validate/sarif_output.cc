@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 #ifndef EDH_VERSION
 #error "EDH_VERSION must give the project's version"
@@ -51,7 +51,7 @@ class SarifWriter : public DiagnosticWriter {
                   "          \"rules\": [",
                   kProgram, EDH_VERSION, EDH_VERSION);
     const char *separator = "\n";
-    for (const CodeInfo &info : all_codes()) {
+    for (const CodeInfo &info : kCodes) {
       (void)fprintf(out_, "%s            %s", separator, rule(info).c_str());
       separator = ",\n";
     }
@@ -114,7 +114,7 @@ class SarifWriter : public DiagnosticWriter {
   // What --severity changed: a rule raised to an error, or turned off.
   void write_overrides() {
     bool any = false;
-    for (const CodeInfo &info : all_codes()) {
+    for (const CodeInfo &info : kCodes) {
       if (!policy_.changed(info.code)) continue;
       const bool off = policy_.level(info.code) == Level::kOff;
       (void)fprintf(

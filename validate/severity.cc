@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool parse_level(const std::string &text, Level *level) {
 }  // namespace
 
 SeverityPolicy::SeverityPolicy() {
-  for (const CodeInfo &info : all_codes()) levels_.push_back(own_level(info));
+  for (const CodeInfo &info : kCodes) levels_.push_back(own_level(info));
 }
 
 bool SeverityPolicy::set(const std::string &setting, std::string *why) {

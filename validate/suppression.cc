@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 #include "validate/quote.h"
 #include "xml/tree_loader.h"
 
@@ -26,8 +26,15 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-void warn(FileDiagnostics *file, XmlPosition at, std::string message) {
-  file->diagnostics.push_back({at, Code::kUnusedSuppression, std::move(message)});
+// "the suppression |what| silences nothing: |why|"
+void warn(FileDiagnostics *file, XmlPosition at, const std::string &what, const std::string &why) {
+  file->diagnostics.push_back(
+      {at, Code::kUnusedSuppression,
+       warning_message<Code::kUnusedSuppression>(what.c_str(), why.c_str())});
+}
+
+std::string of(const std::string &name) {
+  return "of " + name;
 }
 
 // The codes a directive names, after "ignore"; false, with a warning, when
@@ -38,25 +45,21 @@ bool read_codes(std::string_view list, XmlPosition at, FileDiagnostics *file,
   while (true) {
     const std::size_t comma = list.find(',');
     const std::string name(trimmed(list.substr(0, comma)));
-    const CodeInfo *info = find_code(name.c_str());
+    const CodeInfo *info = find_code(name);
     if (name.empty()) {
-      warn(file, at, std::string("the suppression lacks a code: write it as ") + kForm);
+      warn(file, at, "without a code", std::string("write it as ") + kForm);
       ok = false;
     } else if (info == nullptr) {
-      warn(file, at,
-           "the suppression names no code: " + quoted(name.c_str()) +
-               " (event-declaration-validate --help lists them)");
+      warn(file, at, of(quoted(name.c_str())),
+           "no code has that name (event-declaration-validate --help lists them)");
       ok = false;
     } else if (info->severity == Severity::kError) {
-      warn(file, at,
-           name +
-               " is an error: add mode rejects such a file, so the suppression cannot "
-               "silence it");
+      warn(file, at, of(name),
+           name + " is an error, which add mode rejects and no comment silences");
       ok = false;
     } else if (info->code == Code::kUnusedSuppression) {
-      warn(file, at,
-           "unused-suppression cannot be silenced in the file: use --severity "
-           "unused-suppression=off");
+      warn(file, at, of(name),
+           "a comment cannot silence it; use --severity unused-suppression=off");
       ok = false;
     } else if (std::find(codes->begin(), codes->end(), info->code) == codes->end()) {
       codes->push_back(info->code);
@@ -71,20 +74,20 @@ bool read_codes(std::string_view list, XmlPosition at, FileDiagnostics *file,
 bool read_suppression(const XmlComment &comment, FileDiagnostics *file, Suppression *out) {
   std::string_view text = trimmed(comment.text);
   if (!text.starts_with(kPrefix)) return false;
+  const std::string written(text);
   text = trimmed(text.substr(kPrefix.size()));
   constexpr std::string_view kIgnore = "ignore";
   if (!text.starts_with(kIgnore) || text.size() == kIgnore.size() ||
       !is_space(text[kIgnore.size()])) {
-    warn(file, comment.position,
-         std::string("the suppression is not understood: write it as ") + kForm);
+    warn(file, comment.position, quoted(written.c_str()),
+         std::string("it is not understood; write it as ") + kForm);
     return false;
   }
   out->position = comment.position;
   if (!read_codes(text.substr(kIgnore.size()), comment.position, file, &out->codes)) return false;
   if (comment.before == nullptr) {
-    warn(file, comment.position,
-         "the suppression stands directly before no element, so it silences nothing: put it "
-         "right before the element the warning is about");
+    warn(file, comment.position, "before no element",
+         "put it directly before the element the warning is about");
     return false;
   }
   out->used.assign(out->codes.size(), false);
@@ -156,9 +159,8 @@ void finish_suppressions(FileDiagnostics *file) {
   for (const Suppression &s : file->suppressions) {
     for (std::size_t i = 0; i < s.codes.size(); ++i) {
       if (s.used[i]) continue;
-      warn(file, s.position,
-           std::string("the suppression of ") + code_info(s.codes[i]).name +
-               " silences nothing here: remove it from the comment");
+      warn(file, s.position, of(code_info(s.codes[i]).name),
+           "no such warning is left where it stands; remove it from the comment");
     }
   }
   file->suppressions.clear();
