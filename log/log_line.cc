@@ -33,6 +33,10 @@ constexpr const char *kMessageIds[kLogKindCount] = {
     "a98962cc81a042568b920d26ccdfaec4",  // kInvalidDeclarationFile
     "2855f885650240a9b06154d0bc0fc714",  // kAddRefused
     "4cf940763a8c4bddb823baa8f2865d49",  // kRemoveRefused
+    "2f41e59da8e642bd901e8cd5dc7c7f8b",  // kAddDirectoryNotOpened
+    "5a0c763258cf46cf8a027c475ec57662",  // kRemoveDirectoryNotOpened
+    "9e5b038d038c4d2d8b792fc51e1863ae",  // kAddUnanswered
+    "c108f65943864166bcf8c90442ca81b0",  // kRemoveUnanswered
 };
 
 // What the current lines are about; borrowed from the scopes that set them.

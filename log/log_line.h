@@ -22,8 +22,15 @@ enum class LogKind {
   kInvalidDeclarationFile,  // "File <name> is not a valid declaration xml"
   kAddRefused,              // "Could not add declaration: <reason>"
   kRemoveRefused,           // "Could not remove declaration: <reason>"
+
+  // "Could not open directory "<dir>" to add declarations: <reason>"
+  kAddDirectoryNotOpened,
+  // "Could not open directory "<dir>" to remove declarations: <reason>"
+  kRemoveDirectoryNotOpened,
+  kAddUnanswered,     // "Add requests unanswered at the deadline: <n> of <issued>"
+  kRemoveUnanswered,  // "Remove requests unanswered at the deadline: <n> of <issued>"
 };
-inline constexpr int kLogKindCount = 14;
+inline constexpr int kLogKindCount = 18;
 
 // The journal's MESSAGE_ID of |kind|: 32 lowercase hexadecimal digits.
 const char *log_message_id(LogKind kind);

@@ -4,6 +4,7 @@
 #include "event/event_library.h"
 #include "log/log_line.h"
 #include "run/declaration_name.h"
+#include "run/directory_error.h"
 #include "run/run_context.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool add_entry(RunContext *context, const gchar *entry) {
   }
   g_autofree gchar *name = declaration_name_of(entry);
   event_producer_add_declaration(context->producer, name, declaration, on_request_done, context);
-  context->pending += 1;
+  count_request(context);
   return true;
 }
 
@@ -32,8 +33,16 @@ gboolean add_pass(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDir) dir = g_dir_open(context->app_directory, 0, &error);
-  // An application without a directory has nothing to add: success stands.
-  if (dir != nullptr) {
+  if (dir == nullptr) {
+    // An application without a directory has nothing to add: success stands.
+    // It stands too when the directory is there but cannot be listed; the
+    // operator is told, since declarations may then be missing.
+    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+      log_line(LogKind::kAddDirectoryNotOpened,
+               "Could not open directory \"%s\" to add declarations: %s\n", context->app_directory,
+               directory_error_reason(error));
+    }
+  } else {
     context->success = 0;
     bool scanned = true;
     while (const gchar *entry = g_dir_read_name(dir)) {
