@@ -26,6 +26,17 @@ if(NOT binary_dir_inside)
 endif()
 
 string(APPEND CMAKE_C_FLAGS " ${EDH_DPKG_CPPFLAGS} ${EDH_DPKG_CFLAGS}")
+# The optimisation level is dpkg-buildflags' (-O2, or -O0 under
+# DEB_BUILD_OPTIONS=noopt): the build type's own -O, such as Release's -O3,
+# would come later on the command line and win, so it is left out.
+if("${EDH_DPKG_CFLAGS} ${EDH_DPKG_CXXFLAGS}" MATCHES "(^| )-O")
+  foreach(lang C CXX)
+    foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+      string(REGEX REPLACE "(^| )-O[0-9a-z]*" "" CMAKE_${lang}_FLAGS_${config}
+             "${CMAKE_${lang}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
+endif()
 string(APPEND CMAKE_CXX_FLAGS " ${EDH_DPKG_CPPFLAGS} ${EDH_DPKG_CXXFLAGS}")
 foreach(kind EXE SHARED MODULE)
   string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${EDH_DPKG_LDFLAGS}")

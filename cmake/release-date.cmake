@@ -29,8 +29,17 @@ if(NOT EDH_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 
 # string(TIMESTAMP) reads the date from SOURCE_DATE_EPOCH.
-set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+# Unset again afterwards when it was unset: an empty SOURCE_DATE_EPOCH is not
+# the same as none to the compilers that configure checks start (clang
+# refuses it).
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+endif()
 set(ENV{SOURCE_DATE_EPOCH} ${EDH_SOURCE_DATE_EPOCH})
 string(TIMESTAMP EDH_RELEASE_DATE "%Y-%m-%d" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
-unset(saved_epoch)
+if(DEFINED saved_epoch)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+  unset(saved_epoch)
+else()
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <glib.h>
+#include <cstdint>
 
 #include <string>
 
 #include <xmlnode/xmlnode.h>
 
-enum class DeclarationProblemKind {
+enum class DeclarationProblemKind : std::uint8_t {
   kWrongRoot,          // the root is not an unqualified Declaration
   kWrongChild,         // a child of the root is not an unqualified Item
   kKeyAttribute,       // a Key attribute other than NameSpace or NiceName

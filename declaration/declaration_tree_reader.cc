@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "declaration/declaration_format.h"
 #include "declaration/declaration_item.h"
 
 namespace {
@@ -40,14 +41,14 @@ void replace(DeclarationItem *item, const gchar *DeclarationItem::*field, const 
 bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   for (GList *a = element->attributes; a != nullptr; a = a->next) {
     auto *attribute = static_cast<const XmlAttribute *>(a->data);
-    if (strcmp(attribute->name, "NameSpace") == 0) {
+    if (strcmp(attribute->name, kNameSpaceAttribute) == 0) {
       replace(item, &DeclarationItem::name_space, attribute->value);
-    } else if (strcmp(attribute->name, "NiceName") == 0) {
+    } else if (strcmp(attribute->name, kNiceNameAttribute) == 0) {
       replace(item, &DeclarationItem::key_nice_name, attribute->value);
     } else {
       report(walk, DeclarationProblemKind::kKeyAttribute, element,
-             g_strdup_printf("Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
-                             "NiceName", attribute->name));
+             g_strdup_printf("Expected attribute \"%s\" or \"%s\", found %s", kNameSpaceAttribute,
+                             kNiceNameAttribute, attribute->name));
       return false;
     }
   }
@@ -66,9 +67,9 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
   if (element->attributes == nullptr) return true;
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-  if (strcmp(first->name, "NiceName") != 0) {
+  if (strcmp(first->name, kNiceNameAttribute) != 0) {
     report(walk, DeclarationProblemKind::kValueAttribute, element,
-           g_strdup_printf("Expected attribute \"%s\", found %s", "NiceName", first->name));
+           g_strdup_printf("Expected attribute \"%s\", found %s", kNiceNameAttribute, first->name));
     return false;
   }
   replace(item, &DeclarationItem::value_nice_name, first->value);
@@ -93,20 +94,10 @@ bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
 }
 
 bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
-  static const struct {
-    const char *name;
-    ValueType type;
-  } values[] = {
-      {"String", VALUE_TYPE_STRING},
-      {"Double", VALUE_TYPE_DOUBLE},
-      {"Integer", VALUE_TYPE_INTEGER},
-      {"Boolean", VALUE_TYPE_BOOLEAN},
-  };
-  if (named(element, "Key")) return read_key(walk, element, item);
-  for (const auto &value : values) {
-    if (named(element, value.name)) return read_value(walk, element, value.type, item);
-  }
-  if (named(element, "Tag")) return read_tag(walk, element, item);
+  if (named(element, kKeyElement)) return read_key(walk, element, item);
+  const ValueType type = value_type_of_element(element->name);
+  if (type != VALUE_TYPE_NONE) return read_value(walk, element, type, item);
+  if (named(element, kTagElement)) return read_tag(walk, element, item);
   report(walk, DeclarationProblemKind::kUnexpectedElement, element,
          g_strdup_printf("Unexpected element: %s", element->name));
   return false;
@@ -115,9 +106,9 @@ bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
 // Checks one Item element and, when |items| is given, prepends its item to
 // it. Returns false when it reported a problem.
 bool read_item(Walk *walk, const XmlNode *node, GList **items) {
-  if (!is_unqualified(node, "Item")) {
+  if (!is_unqualified(node, kItemElement)) {
     report(walk, DeclarationProblemKind::kWrongChild, node,
-           g_strdup_printf("Expected %s, found %s", "Item", node->name));
+           g_strdup_printf("Expected %s, found %s", kItemElement, node->name));
     return false;
   }
   DeclarationItem *item = items != nullptr ? declaration_item_new() : nullptr;
@@ -140,9 +131,9 @@ gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler ha
                                gpointer data, GList **items) {
   if (items != nullptr) *items = nullptr;
   Walk walk{handler, data};
-  if (!is_unqualified(root, "Declaration")) {
+  if (!is_unqualified(root, kDeclarationElement)) {
     report(&walk, DeclarationProblemKind::kWrongRoot, root,
-           g_strdup_printf("Expected %s, found %s", "Declaration", root->name));
+           g_strdup_printf("Expected %s, found %s", kDeclarationElement, root->name));
     return FALSE;
   }
   // Items are kept only while no problem has been found: after one, the walk

@@ -6,6 +6,7 @@
 #include <string>
 
 #ifdef EDH_HAVE_JOURNAL
+#include <dlfcn.h>
 #include <sys/uio.h>
 #include <unistd.h>
 // The source location would name the build tree in every entry.
@@ -13,6 +14,12 @@
 #include <systemd/sd-journal.h>
 
 #include <array>
+#include <cstring>
+
+// Weak: a definition the process already has (a library that links
+// libsystemd, or a test's interposer) is used as it is; otherwise the
+// reference stays empty and libsystemd is loaded at the first journal line.
+extern "C" int sd_journal_sendv(const struct iovec *iov, int n) __attribute__((weak));
 #endif
 
 namespace {
@@ -60,9 +67,33 @@ std::string field(const char *name, const char *value) {
 // success when nothing is there, so its absence is tested first.
 constexpr char kJournalSocket[] = "/run/systemd/journal/socket";
 
+using JournalSend = int (*)(const struct iovec *iov, int n);
+
+// libsystemd's sd_journal_sendv, or NULL when the library cannot be loaded.
+// The library and the seven objects it brings cost a run that logs nothing
+// about a fifth of its start-up, so it is loaded here, by the name its
+// package installs, when the first line goes to the journal. The package
+// still depends on it (the packaging adds the dependency the link used to
+// record).
+JournalSend journal_send() {
+  static const JournalSend send = []() -> JournalSend {
+    if (&sd_journal_sendv != nullptr) return &sd_journal_sendv;
+    void *library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    void *symbol = dlsym(library, "sd_journal_sendv");
+    JournalSend found = nullptr;
+    static_assert(sizeof found == sizeof symbol);
+    memcpy(&found, &symbol, sizeof found);  // POSIX allows it; ISO C++ has no cast
+    return found;
+  }();
+  return send;
+}
+
 // Sends |message| to the journal; false when there is no journal to take it.
 bool send_to_journal(LogKind kind, const gchar *message) {
   if (access(kJournalSocket, F_OK) != 0) return false;
+  JournalSend send = journal_send();
+  if (send == nullptr) return false;
   std::string text(message);
   // A journal entry is a line already: the line feed that ends a syslog-style
   // line would only show as a blank line, and journald drops it from lines
@@ -86,7 +117,7 @@ bool send_to_journal(LogKind kind, const gchar *message) {
     vector[i].iov_base = fields[i].data();
     vector[i].iov_len = fields[i].size();
   }
-  return sd_journal_sendv(vector.data(), static_cast<int>(count)) >= 0;
+  return send(vector.data(), static_cast<int>(count)) >= 0;
 }
 
 #endif

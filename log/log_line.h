@@ -4,10 +4,11 @@
 #pragma once
 
 #include <glib.h>
+#include <cstdint>
 
 // Every kind of line the tool writes. Each has a MESSAGE_ID of its own and an
 // entry in event-declaration-handler.catalog that explains it.
-enum class LogKind {
+enum class LogKind : std::uint8_t {
   kFileNotLoaded,           // "Failed to load file: <path>"
   kUnexpectedRoot,          // "Expected Declaration, found <name>"
   kUnexpectedItem,          // "Expected Item, found <name>"

@@ -1,7 +1,7 @@
 #include "run/remove_pass.h"
 
+#include "declaration/declaration_name.h"
 #include "log/log_line.h"
-#include "run/declaration_name.h"
 #include "run/directory_error.h"
 #include "run/run_context.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <syslog.h>
 #include <unistd.h>
+#include <cstdint>
 
 #include <algorithm>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 const std::string kFixtures = FIXTURES_DIR;
 
-enum class Directory {
+enum class Directory : std::uint8_t {
   kMissing,        // -d names nothing
   kEmptyName,      // -d ""
   kRegularFile,    // -d names a file
@@ -31,7 +32,7 @@ enum class Directory {
   kFilesAndOther,  // one.xml, two (valid) and the subdirectory data/
 };
 
-enum class Ending {
+enum class Ending : std::uint8_t {
   kEarly,     // on the last answer, or at once when nothing is pending
   kDeadline,  // when the deadline fires
   kSlowPass,  // the pass outlasts the deadline, which fires as soon as it returns
@@ -44,7 +45,7 @@ struct OutcomeCase {
   const char *label;
   const char *mode;  // "-a" or "-r"
   Directory directory;
-  const char *answers;  // the fake's answers: "ok", "error" or "silent"
+  const char *answers;  // the fake's answers: "ok", "error", "silent" or "first"
   int status;
   std::vector<std::string> requests;  // sorted: listing order is the file system's
   std::vector<std::string> log;       // messages at LOG_WARNING; APP is app(), DIR its parent

@@ -1,16 +1,17 @@
 // One finding of the validator, and the codes it may carry.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "xml/tree_loader.h"
 
-enum class Severity { kError, kWarning };
+enum class Severity : std::uint8_t { kError, kWarning };
 
 // Every kind of diagnostic; codes.cc gives each its stable name and its
 // explanation.
-enum class Code {
+enum class Code : std::uint8_t {
   // Errors: what add mode rejects.
   kLoadFailed,
   kWrongRoot,
@@ -49,6 +50,8 @@ struct Diagnostic {
   XmlPosition position;
   Code code;
   std::string message;
+  // As reported: the code's own, until the run's settings have been applied.
+  Severity severity = Severity::kWarning;
 };
 
 // The diagnostics of one file, under the path shown for it.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "declaration/declaration_format.h"
 #include "validate/number_check.h"
 #include "validate/quote.h"
 
@@ -32,8 +33,7 @@ bool named(const XmlNode *node, const char *name) {
 }
 
 bool is_value_element(const XmlNode *node) {
-  return named(node, "String") || named(node, "Double") || named(node, "Integer") ||
-         named(node, "Boolean");
+  return value_type_of_element(node->name) != VALUE_TYPE_NONE;
 }
 
 // Attributes a schema reference needs; namespace declarations never reach the
@@ -74,10 +74,11 @@ void warn_children(Walk *walk, const XmlNode *element) {
 }
 
 void check_value_text(Walk *walk, const XmlNode *value) {
-  if (value->body == nullptr || named(value, "String")) return;
+  const ValueType type = value_type_of_element(value->name);
+  if (value->body == nullptr || type == VALUE_TYPE_STRING) return;
   std::optional<NumberFinding> finding =
-      named(value, "Double") ? check_double_text(value->body)
-                             : check_integer_text(value->body, named(value, "Boolean"));
+      type == VALUE_TYPE_DOUBLE ? check_double_text(value->body)
+                                : check_integer_text(value->body, type == VALUE_TYPE_BOOLEAN);
   if (finding) warn(walk, value, finding->code, std::move(finding->message));
 }
 
@@ -122,7 +123,7 @@ void check_item(Walk *walk, const XmlNode *item) {
                quoted(element->qualifier) + ": it is read as " + element->name + " all the same");
     }
     warn_children(walk, element);
-    if (named(element, "Key")) {
+    if (named(element, kKeyElement)) {
       if (key != nullptr) {
         warn(walk, element, Code::kKeyReplaced,
              "second Key in this Item: its name " + quoted(element->body) + " replaces " +
