@@ -34,7 +34,7 @@ bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
   LogFileScope log_file(path);
   g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
   if (declaration == nullptr) {
-    log_line(LogKind::kInvalidDeclarationFile, "File %s is not a valid declaration xml\n", entry);
+    log_line<LogKind::kInvalidDeclarationFile>(entry);
     return false;
   }
   g_autofree gchar *name = declaration_name_of(entry);
@@ -60,9 +60,7 @@ gboolean add_pass(gpointer data) {
     // It stands too when the directory is there but cannot be listed; the
     // operator is told, since declarations may then be missing.
     if (open_errno != ENOENT) {
-      log_line(LogKind::kAddDirectoryNotOpened,
-               "Could not open directory \"%s\" to add declarations: %s\n", context->app_directory,
-               g_strerror(open_errno));
+      log_line<LogKind::kAddDirectoryNotOpened>(context->app_directory, g_strerror(open_errno));
     }
   } else {
     context->success = 0;

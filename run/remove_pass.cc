@@ -12,9 +12,8 @@ gboolean remove_pass(gpointer data) {
   g_autoptr(GDir) dir = g_dir_open(context->app_directory, 0, &error);
   if (dir == nullptr) {
     // Nothing can be withdrawn, which fails the run.
-    log_line(LogKind::kRemoveDirectoryNotOpened,
-             "Could not open directory \"%s\" to remove declarations: %s\n", context->app_directory,
-             directory_error_reason(error));
+    log_line<LogKind::kRemoveDirectoryNotOpened>(context->app_directory,
+                                                 directory_error_reason(error));
   } else {
     // Every kind of entry counts: its name alone names the declaration.
     while (const gchar *entry = g_dir_read_name(dir)) {

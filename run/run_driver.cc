@@ -99,11 +99,9 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
 void log_unanswered(const RunContext &context) {
   if (!context.deadline_passed || context.pending == 0) return;
   if (context.mode != 0) {
-    log_line(LogKind::kAddUnanswered, "Add requests unanswered at the deadline: %u of %u\n",
-             context.pending, context.issued);
+    log_line<LogKind::kAddUnanswered>(context.pending, context.issued);
   } else {
-    log_line(LogKind::kRemoveUnanswered, "Remove requests unanswered at the deadline: %u of %u\n",
-             context.pending, context.issued);
+    log_line<LogKind::kRemoveUnanswered>(context.pending, context.issued);
   }
 }
 

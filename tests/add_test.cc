@@ -171,9 +171,9 @@ TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
     if (answers == "ok") {
       EXPECT_TRUE(ended_before_deadline(result)) << "the earlier requests were all answered";
     } else {
-      const std::string count = std::to_string(before.size());
-      log.push_back({LOG_WARNING,
-                     "Add requests unanswered at the deadline: " + count + " of " + count + "\n"});
+      g_autofree gchar *line = g_strdup_printf(
+          "Add requests unanswered at the deadline: %zu of %zu\n", before.size(), before.size());
+      log.push_back({LOG_WARNING, line});
       EXPECT_TRUE(ended_at_deadline(result));
     }
     EXPECT_EQ(result.log, log);

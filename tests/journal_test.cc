@@ -159,10 +159,10 @@ TEST(Journal, OperatorFindsTheLinesWithTheirFieldsAndExplanations) {
   std::string explained = read_file(out / "explained");
   for (const std::string &text :
        {"Subject: Declaration file could not be loaded: " + dir.path() + "/lights/bad %s",
-        "What to do: run \"event-declaration-validate " + dir.path() + "/lights/bad %s",
+        "What to do: Run \"event-declaration-validate " + dir.path() + "/lights/bad %s",
         std::string("Subject: Not a valid declaration file: "),
         std::string("Subject: The event system refused to withdraw a declaration of Doors"),
-        std::string("What to do: usually nothing: the declaration is already gone.")}) {
+        std::string("What to do: Usually nothing: the declaration is already gone.")}) {
     EXPECT_NE(explained.find(text), std::string::npos) << text << "\nin:\n" << explained;
   }
 }
@@ -250,7 +250,7 @@ TEST(Journal, UnopenableDirectoriesAndUnansweredRequestsLeaveTheirLines) {
   std::string explained = read_file(out / "explained");
   for (const std::string &text :
        {std::string("Subject: Directory of Plain cannot be opened: nothing added"),
-        "What to do: make " + dir / "plain" + " a directory",
+        "What to do: Make " + dir / "plain" + " a directory",
         std::string("Subject: Directory of Gone cannot be opened: nothing withdrawn"),
         std::string("Subject: Add requests of Lights unanswered at the deadline"),
         std::string("Subject: Remove requests of Lights unanswered at the deadline")}) {
@@ -369,7 +369,7 @@ TEST(Catalog, HasAnEntryForEveryMessageIdAndNoOther) {
     EXPECT_GT(line.size(), id.size() + sizeof("event-declaration-handler: ")) << "no subject";
   }
   std::set<std::string> sent;
-  for (int k = 0; k < kLogKindCount; ++k) sent.insert(log_message_id(static_cast<LogKind>(k)));
+  for (const LogKindInfo &kind : kLogKinds) sent.insert(kind.message_id);
   EXPECT_EQ(ids, sent);
 }
 
@@ -387,12 +387,14 @@ TEST(Catalog, EveryEntrySaysWhatToDoAndFileEntriesNameTheValidator) {
     }
     if (!id.empty()) entries[id] += (line.empty() ? "\n" : line) + " ";
   }
-  ASSERT_EQ(entries.size(), static_cast<size_t>(kLogKindCount));
+  ASSERT_EQ(entries.size(), kLogKindCount);
   for (const auto &[entry_id, text] : entries) {
     SCOPED_TRACE(entry_id);
-    EXPECT_NE(text.find("\n What to do: "), std::string::npos) << "no paragraph says what to do";
+    const size_t to_do = text.find("\n What to do: ");
+    ASSERT_NE(to_do, std::string::npos) << "no paragraph says what to do";
     if (text.find("@EDH_FILE@") != std::string::npos) {
-      EXPECT_NE(text.find("event-declaration-validate @EDH_FILE@"), std::string::npos) << text;
+      EXPECT_NE(text.find("event-declaration-validate @EDH_FILE@", to_do), std::string::npos)
+          << text;
     }
   }
 }

@@ -71,7 +71,8 @@ G_DEFINE_AUTOPTR_CLEANUP_FUNC(XML_ParserStruct, XML_ParserFree)
 
 // The document's names, each stored once in its arena. A declaration file
 // uses a handful, looked up in a row; a table takes over for a file with
-// many.
+// many, up to a bound: past it a new name is copied where it occurs, so that
+// a file of ever new names costs no more than their text.
 class NameTable {
  public:
   explicit NameTable(Arena *arena) : arena_(arena) {}
@@ -87,12 +88,13 @@ class NameTable {
     auto found = table_.find(name);
     if (found != table_.end()) return found->second;
     gchar *stored = copy(name);
-    table_.emplace(stored, stored);
+    if (table_.size() < kMany) table_.emplace(stored, stored);
     return stored;
   }
 
  private:
   static constexpr std::size_t kFew = 16;
+  static constexpr std::size_t kMany = 4096;
   gchar *copy(std::string_view name) { return arena_->strndup(name.data(), name.size()); }
   Arena *arena_;
   std::vector<gchar *> few_;
