@@ -10,6 +10,7 @@
 #include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
+#include "validate/suppression.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ void check_entry_name(FileDiagnostics *file, const char *entry,
   if (added || first->second == entry) return;
   warn<Code::kDuplicateDeclaration>(
       file, quoted(name).c_str(), quoted(first->second.c_str()).c_str(),
-      listed ? "the file that add mode lists later replaces the other (here this one)"
-             : "add mode registers both under one name, and the file it lists later replaces "
-               "the other");
+      listed ? "add mode passes both under one name, this one later, and the event system "
+               "decides (the stand-in keeps the later: this one)"
+             : "add mode passes both under one name, in the order the directory lists them, "
+               "and the event system decides (the stand-in keeps the one passed later)");
 }
 
 }  // namespace
@@ -90,6 +92,7 @@ bool PathChecker::check_directory(const std::string &path, std::string *why) {
     }
     FileDiagnostics file = check_file(shown, shown);
     check_entry_name(&file, entry, &names, true);
+    finish_suppressions(&file);
     sort_by_position(&file);
     deliver(std::move(file));
   }
@@ -101,10 +104,10 @@ void PathChecker::check_given_file(const std::string &path) {
   g_autofree gchar *entry = g_path_get_basename(path.c_str());
   g_autofree gchar *directory = g_path_get_dirname(path.c_str());
   struct stat info = {};
-  if (stat(directory, &info) == 0) {
+  if (stat(directory, &info) == 0)
     check_entry_name(&file, entry, &given_[{info.st_dev, info.st_ino}], false);
-    sort_by_position(&file);
-  }
+  finish_suppressions(&file);
+  sort_by_position(&file);
   deliver(std::move(file));
 }
 
