@@ -94,13 +94,18 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
   return CommandLine::kRun;
 }
 
-}  // namespace
+// How long a run waits for the event system's answers, from the start of its
+// loop.
+constexpr guint kDeadlineMs = 3000;
 
+// Deadline handler: quits the run's loop; fires once. |data| is the RunContext.
 gboolean on_deadline(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
   g_main_loop_quit(context->loop);
   return G_SOURCE_REMOVE;
 }
+
+}  // namespace
 
 int run_driver(int argc, char **argv) {
   openlog(kLogIdent, 0, LOG_USER);
