@@ -8,7 +8,10 @@ find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
 if(DPKG_PARSECHANGELOG)
   execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${EDH_CHANGELOG} -SVersion
                   OUTPUT_VARIABLE changelog_version OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "dpkg-parsechangelog cannot read ${EDH_CHANGELOG}")
+  endif()
   if(NOT changelog_version STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "packaging/changelog is at version ${changelog_version}, "
                         "the project at ${PROJECT_VERSION}: add a changelog entry")
@@ -20,7 +23,10 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 elseif(DPKG_PARSECHANGELOG)
   execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${EDH_CHANGELOG} -STimestamp
                   OUTPUT_VARIABLE EDH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "dpkg-parsechangelog cannot read ${EDH_CHANGELOG}")
+  endif()
 else()
   string(TIMESTAMP EDH_SOURCE_DATE_EPOCH "%s" UTC)
 endif()

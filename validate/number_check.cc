@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "declaration/declaration_format.h"
@@ -21,6 +22,20 @@ NumberFinding finding(const char *text, const char *reading) {
   return {kCode, warning_message<kCode>(quoted(text).c_str(), reading)};
 }
 
+// Whether the digits of the number |text| writes (before any exponent) hold
+// one other than 0.
+bool has_nonzero_digit(const char *text) {
+  if (*text == '+' || *text == '-') ++text;
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text += 2;
+  for (; *text != '\0'; ++text) {
+    const char c = *text;
+    if (hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')) break;
+    if (hex ? g_ascii_isxdigit(c) && c != '0' : g_ascii_isdigit(c) && c != '0') return true;
+  }
+  return false;
+}
+
 const char *truth(gint32 value) {
   if (value == 0) return " (false)";
   if (value == 1) return " (true)";
@@ -38,27 +53,33 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
     g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
     return finding<Code::kBooleanNot0Or1>(text, reading);
   }
+  const bool out_of_range = reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32;
+  const bool octal = looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed;
+  // Most values are fine: the reading is formatted only for a finding.
+  if (reading_of_text.whole && !out_of_range && !octal) return std::nullopt;
   g_autofree gchar *reading = g_strdup_printf("%d", value);
   if (!reading_of_text.whole) {
     return finding<Code::kNumberNotWhole>(text, reading);
   }
-  if (reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32) {
+  if (out_of_range) {
     return finding<Code::kNumberOutOfRange>(text, reading);
   }
-  if (looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed) {
-    return finding<Code::kNumberOctal>(text, reading);
-  }
-  return std::nullopt;
+  return finding<Code::kNumberOctal>(text, reading);
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
   const DoubleReading read = read_double_text(text);
+  if (read.whole && !read.out_of_range) return std::nullopt;
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];
   g_ascii_dtostr(reading, sizeof reading, read.value);
   if (!read.whole) {
     return finding<Code::kDoubleNotWhole>(text, reading);
   }
-  if (read.out_of_range) {
+  // The parser flags subnormal results too; those read as what the text
+  // says. A warning is for a reading of another kind: infinity for a finite
+  // text, 0 for one that is not zero.
+  if (read.out_of_range &&
+      (std::isinf(read.value) || (read.value == 0 && has_nonzero_digit(text)))) {
     return finding<Code::kDoubleOutOfRange>(text, reading);
   }
   return std::nullopt;
