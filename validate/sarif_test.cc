@@ -113,7 +113,7 @@ std::vector<std::string> codes_of_help() {
 // A directory with every code: the fixtures the validator's tests show each
 // code with, and entries whose names and kinds give the rest.
 std::string every_code_directory(const TempDir &dir) {
-  const std::string app = dir / "events";
+  std::string app = dir / "events";
   make_dir(app);
   for (const char *folder : {"invalid", "validate"}) {
     const std::string from = kSource + "/tests/fixtures/" + folder;
@@ -189,8 +189,11 @@ TEST(Sarif, OneRunWhoseRulesAreTheCodesWithTheirExplanations) {
     const std::string full = text_at(run, rule + "/fullDescription/text");
     const std::string help = text_at(run, rule + "/help/text");
     const std::string level = text_at(run, rule + "/defaultConfiguration/level");
-    EXPECT_EQ(explained.out.rfind(codes[i] + " (" + level + ")\n\n" + meaning + "\n", 0), 0u)
-        << explained.out;
+    std::string heading = codes[i];
+    heading += " (" + level + ")\n\n";
+    heading += meaning;
+    heading += "\n";
+    EXPECT_EQ(explained.out.rfind(heading, 0), 0u) << explained.out;
     ASSERT_TRUE(help.starts_with("Fix: ")) << help;
     EXPECT_NE(explained.out.find("\n" + help + "\n"), std::string::npos) << help;
     EXPECT_TRUE(full.starts_with(meaning + " On the device: ")) << full;

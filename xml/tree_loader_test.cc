@@ -108,7 +108,7 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
       // CR LF one line end; a high surrogate at the very end; a lone low one.
       {std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18),
        "UTF-16 surrogate without its partner", "1:4"},
-      {std::string("\0<\0a\0>\0\r\0\n\xD8\x3D\xDC\xA1\0x\xDC\x00\0<\0/\0a\0>", 30),
+      {std::string("\0<\0a\0>\0\r\0\n\xD8\x3D\xDC\xA1\0x\xDC\x00\0<\0/\0a\0>", 26),
        "UTF-16 surrogate without its partner", "2:3"},
       {std::string("<\0a\0/\0>\0\n\0\x3D\xD8", 12), "UTF-16 surrogate without its partner", "2:1"},
   };
