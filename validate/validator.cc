@@ -211,6 +211,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout, policy);
   Tally tally;
   bool write_failed = false;
+  int write_errno = 0;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
   PathChecker checker([&](FileDiagnostics &&file) {
     apply_severity(policy, &file);
@@ -220,6 +221,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
     if (file.diagnostics.empty()) return true;
     writer->file(file);
     write_failed = fflush(stdout) != 0 || ferror(stdout);
+    if (write_failed) write_errno = errno;
     return !write_failed;
   });
   writer->begin();
@@ -235,8 +237,9 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   }
   if (!write_failed) writer->end();
   if (write_failed || !output_written()) {
-    if (write_failed)
-      (void)fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, g_strerror(errno));
+    if (write_failed) {
+      (void)fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, g_strerror(write_errno));
+    }
     return kFault;
   }
   if (faulty_path) return kFault;
