@@ -258,4 +258,71 @@ TEST_F(TreeLoaderTest, FilesThatCannotBeReadSayTheSystemsReason) {
   EXPECT_EQ(directory.reason, "not a regular file");
 }
 
+// The loader keeps the parser of a small file for the next one: whatever the
+// last file did (fail, be refused, declare another encoding, be large), the
+// next is read afresh, with positions counted from its own start.
+TEST_F(TreeLoaderTest, EachFileIsReadAfreshWhateverCameBefore) {
+  const std::string large_body(100 * 1024, 'x');
+  const struct {
+    std::string document;
+    const char *reason;  // why it fails, or NULL when it loads
+  } files[] = {
+      {"<a>\n  <b>\n</a>", "mismatched tag"},
+      {"\n\n<a>\n<b/></a>", nullptr},
+      {"<!DOCTYPE a [\n<!ENTITY e \"x\">\n]>\n<a>&e;</a>", "entity declarations are not accepted"},
+      {"\n\n<a>\n<b/></a>", nullptr},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<a>\n<b>\xE9</b></a>", nullptr},
+      {"\n\n<a>\n<b>\xC3\xA9</b></a>", nullptr},
+      {"\n\n<a>\n<b>" + large_body + "</b></a>", nullptr},
+      {"\n\n<a>\n<b/></a>", nullptr},
+      {"<a>", "no element found"},
+      {"\n\n<a>\n<b/></a>", nullptr},
+  };
+  for (const auto &f : files) {
+    XmlLoadError error;
+    Tree tree{xml_tree_load(put(f.document).c_str(), XmlPositions::kRecord, &error)};
+    if (f.reason != nullptr) {
+      EXPECT_EQ(tree.root, nullptr) << f.document;
+      EXPECT_EQ(error.reason, f.reason) << f.document;
+      continue;
+    }
+    ASSERT_NE(tree.root, nullptr) << f.document << ": " << error.reason;
+    EXPECT_EQ(at(tree.root), "3:1") << f.document;
+    EXPECT_EQ(at(child(tree.root, 0)), "4:1") << f.document;
+    const char *body = child(tree.root, 0)->body;
+    if (f.document.find("\xC3\xA9") != std::string::npos ||
+        f.document.find('\xE9') != std::string::npos) {
+      EXPECT_STREQ(body, "\xC3\xA9") << f.document;  // é in UTF-8 from either encoding
+    }
+  }
+}
+
+// Names are stored once per document, in a table with a bound: past it, and
+// on the way there, every element and attribute keeps its own name.
+TEST_F(TreeLoaderTest, ManyDistinctNamesKeepTheirNames) {
+  constexpr int kNames = 5000;
+  std::string document = "<root>";
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    document += "<e" + n + " a" + n + "=\"v" + n + "\"/><same b=\"\"/>";
+  }
+  document += "</root>";
+  Tree tree{xml_tree_load(put(document).c_str(), XmlPositions::kSkip, nullptr)};
+  ASSERT_NE(tree.root, nullptr);
+  ASSERT_EQ(g_list_length(tree.root->children), guint{2 * kNames});
+  int i = 0;
+  for (GList *c = tree.root->children; c != nullptr; c = c->next->next, ++i) {
+    const std::string n = std::to_string(i);
+    const auto *element = static_cast<const XmlNode *>(c->data);
+    const auto *attribute = static_cast<const XmlAttribute *>(element->attributes->data);
+    ASSERT_EQ(element->name, "e" + n);
+    ASSERT_EQ(attribute->name, "a" + n);
+    ASSERT_EQ(attribute->value, "v" + n);
+    const auto *same = static_cast<const XmlNode *>(c->next->data);
+    ASSERT_STREQ(same->name, "same");
+    ASSERT_STREQ(static_cast<const XmlAttribute *>(same->attributes->data)->name, "b");
+    ASSERT_EQ(c->next->prev, c);  // a list GLib's own functions can walk both ways
+  }
+}
+
 }  // namespace
