@@ -20,6 +20,14 @@ matches() {
   grep -E -c "$@" -- "$pattern" >/dev/null
 }
 
+# contains STRING [GREP_OPTION...]: standard input has a line holding STRING
+# as it is; reads all of its input.
+contains() {
+  local string=$1
+  shift
+  grep -F -c "$@" -- "$string" >/dev/null
+}
+
 # run_example LIBDIR COMMAND...: add, check, remove, check, on example/lights,
 # with COMMAND (the tool, or an emulator and the tool) and LD_LIBRARY_PATH
 # LIBDIR (may be empty), against a registry of its own in $scratch.
