@@ -36,7 +36,7 @@ int list(const char *dir) {
   }
   while (const gchar *entry = g_dir_read_name(listing)) {
     g_autofree gchar *path = g_build_filename(dir, entry, nullptr);
-    struct stat info {};
+    struct stat info = {};
     if (stat(path, &info) != 0) return fail("cannot stat", path);
     if (S_ISREG(info.st_mode))
       (void)printf("%lld %s\n", static_cast<long long>(info.st_size), entry);

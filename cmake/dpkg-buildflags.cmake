@@ -2,6 +2,9 @@
 # them with every hardening feature on (fortify, stack protector, relro,
 # bind-now, PIE). They also map the source folder to "." in debug information
 # and __FILE__, so that builds in different folders give the same bytes.
+if(CMAKE_VERSION VERSION_LESS 3.20)
+  message(FATAL_ERROR "EDH_DPKG_BUILDFLAGS needs CMake 3.20 or later (cmake_path)")
+endif()
 find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
 
 # A cross build takes the target's flags: some differ by architecture.

@@ -1,5 +1,6 @@
 #include "declaration/declaration_builder.h"
 
+#include "declaration/declaration_format.h"
 #include "declaration/declaration_item.h"
 #include "declaration/declaration_reader.h"
 #include "log/log_line.h"
@@ -18,12 +19,10 @@ gconstpointer convert_value(const DeclarationItem *item, NumberValue *number) {
   switch (item->value_type) {
     case VALUE_TYPE_INTEGER:
     case VALUE_TYPE_BOOLEAN:
-      // Saturated 64-bit parse, then its low 32 bits.
-      number->integer =
-          static_cast<gint32>(static_cast<guint32>(g_ascii_strtoll(item->value_text, nullptr, 0)));
+      number->integer = read_integer_text(item->value_text).value;
       return &number->integer;
     case VALUE_TYPE_DOUBLE:
-      number->real = g_ascii_strtod(item->value_text, nullptr);
+      number->real = read_double_text(item->value_text).value;
       return &number->real;
     case VALUE_TYPE_STRING: return item->value_text;
     case VALUE_TYPE_NONE: break;
@@ -37,7 +36,7 @@ bool add_item(EventDeclaration *declaration, const DeclarationItem *item, Number
   } else {
     gconstpointer value = convert_value(item, number);
     if (value == nullptr) {
-      log_line(LogKind::kUnknownValueType, "Unrecognized value type encountered");
+      log_line<LogKind::kUnknownValueType>();
       return false;
     }
     event_declaration_add_key_value(declaration, item->key, value, item->value_type);
@@ -75,7 +74,7 @@ EventDeclaration *read_declaration_file(const gchar *path) {
   EventDeclaration *declaration = build_declaration(items);
   declaration_items_free(items);
   if (declaration == nullptr) {
-    log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
+    log_line<LogKind::kFileNotParsed>(path);
     return nullptr;
   }
   return declaration;

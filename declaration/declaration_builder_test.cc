@@ -21,6 +21,7 @@ namespace {
 std::vector<std::string> recorded_calls() {
   const GPtrArray *calls = fake_event2_calls();
   std::vector<std::string> lines;
+  lines.reserve(calls->len);
   for (guint i = 0; i < calls->len; ++i) {
     lines.push_back(static_cast<const char *>(g_ptr_array_index(calls, i)));
   }

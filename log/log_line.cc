@@ -6,6 +6,7 @@
 #include <string>
 
 #ifdef EDH_HAVE_JOURNAL
+#include <dlfcn.h>
 #include <sys/uio.h>
 #include <unistd.h>
 // The source location would name the build tree in every entry.
@@ -13,27 +14,15 @@
 #include <systemd/sd-journal.h>
 
 #include <array>
+#include <cstring>
+
+// Weak: a definition the process already has (a library that links
+// libsystemd, or a test's interposer) is used as it is; otherwise the
+// reference stays empty and libsystemd is loaded at the first journal line.
+extern "C" int sd_journal_sendv(const struct iovec *iov, int n) __attribute__((weak));
 #endif
 
 namespace {
-
-// Fixed for good: operators' filters and the catalog use them.
-constexpr const char *kMessageIds[kLogKindCount] = {
-    "be33256b35ee4fe0a25fd26bb53efd62",  // kFileNotLoaded
-    "aa6c17cdbc2544baa2a790acf3c00721",  // kUnexpectedRoot
-    "4841130e252b423f890d7290767197f5",  // kUnexpectedItem
-    "8e25a7b80cec46f491f628e901fe449c",  // kKeyAttribute
-    "7c47df4b628341ee80443b5ef319cfc7",  // kKeyWithoutBody
-    "562ced6b22234714805a9a54ca95b478",  // kValueAttribute
-    "ec11b320b15c43f8bce0d118daf3dbcb",  // kTagAttribute
-    "2812b8b9a2c545cfbfc5a70e4cbcaaaa",  // kTagWithoutBody
-    "5d2e58d80e3e4c179eeb6398b2597f53",  // kUnexpectedElement
-    "ef98bbb404fe4406862f1c0595adf137",  // kFileNotParsed
-    "af749247b36b41519bb68d578a7830a8",  // kUnknownValueType
-    "a98962cc81a042568b920d26ccdfaec4",  // kInvalidDeclarationFile
-    "2855f885650240a9b06154d0bc0fc714",  // kAddRefused
-    "4cf940763a8c4bddb823baa8f2865d49",  // kRemoveRefused
-};
 
 // What the current lines are about; borrowed from the scopes that set them.
 // The tool has one thread.
@@ -56,9 +45,33 @@ std::string field(const char *name, const char *value) {
 // success when nothing is there, so its absence is tested first.
 constexpr char kJournalSocket[] = "/run/systemd/journal/socket";
 
+using JournalSend = int (*)(const struct iovec *iov, int n);
+
+// libsystemd's sd_journal_sendv, or NULL when the library cannot be loaded.
+// The library and the seven objects it brings cost a run that logs nothing
+// about a fifth of its start-up, so it is loaded here, by the name its
+// package installs, when the first line goes to the journal. The package
+// still depends on it (the packaging adds the dependency the link used to
+// record).
+JournalSend journal_send() {
+  static const JournalSend send = []() -> JournalSend {
+    if (&sd_journal_sendv != nullptr) return &sd_journal_sendv;
+    void *library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    void *symbol = dlsym(library, "sd_journal_sendv");
+    JournalSend found = nullptr;
+    static_assert(sizeof found == sizeof symbol);
+    memcpy(&found, &symbol, sizeof found);  // POSIX allows it; ISO C++ has no cast
+    return found;
+  }();
+  return send;
+}
+
 // Sends |message| to the journal; false when there is no journal to take it.
 bool send_to_journal(LogKind kind, const gchar *message) {
   if (access(kJournalSocket, F_OK) != 0) return false;
+  JournalSend send = journal_send();
+  if (send == nullptr) return false;
   std::string text(message);
   // A journal entry is a line already: the line feed that ends a syslog-style
   // line would only show as a blank line, and journald drops it from lines
@@ -82,7 +95,7 @@ bool send_to_journal(LogKind kind, const gchar *message) {
     vector[i].iov_base = fields[i].data();
     vector[i].iov_len = fields[i].size();
   }
-  return sd_journal_sendv(vector.data(), static_cast<int>(count)) >= 0;
+  return send(vector.data(), static_cast<int>(count)) >= 0;
 }
 
 #endif
@@ -90,7 +103,7 @@ bool send_to_journal(LogKind kind, const gchar *message) {
 }  // namespace
 
 const char *log_message_id(LogKind kind) {
-  return kMessageIds[static_cast<int>(kind)];
+  return log_kind_info(kind).message_id;
 }
 
 bool log_journal_built() {
@@ -122,7 +135,7 @@ LogFileScope::~LogFileScope() {
 
 // C varargs, not a parameter pack: the compiler checks every caller's format
 // against its arguments, and syslog gets them as they came.
-void log_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
+void log_formatted_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
   va_list args;
   va_start(args, format);
 #ifdef EDH_HAVE_JOURNAL

@@ -1,23 +1,39 @@
 #include "run/add_pass.h"
 
+#include <dirent.h>
+
+#include <cstring>
+
 #include "declaration/declaration_builder.h"
+#include "declaration/declaration_name.h"
 #include "event/event_library.h"
 #include "log/log_line.h"
-#include "run/declaration_name.h"
 #include "run/run_context.h"
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(DIR, closedir)
 
 namespace {
 
+// Whether the entry at |path| is a regular file or a link to one. The type
+// the listing gave is used where it settles the question, so that most files
+// cost no stat of their own; a link, or a file system that gives no type, is
+// looked at.
+bool is_regular_file(const gchar *path, unsigned char type) {
+  if (type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+  return g_file_test(path, G_FILE_TEST_IS_REGULAR);
+}
+
 // Registers the declaration file |entry| of the application's directory if it
 // is a regular file. Returns false when it is not a valid declaration file.
-bool add_entry(RunContext *context, const gchar *entry) {
+bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
   g_autofree gchar *path = g_strdup_printf("%s%c%s", context->app_directory, '/', entry);
   // A link to a regular file counts; directories and the rest are skipped.
-  if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) return true;
+  if (!is_regular_file(path, type)) return true;
   LogFileScope log_file(path);
   g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
   if (declaration == nullptr) {
-    log_line(LogKind::kInvalidDeclarationFile, "File %s is not a valid declaration xml\n", entry);
+    log_line<LogKind::kInvalidDeclarationFile>(entry);
     return false;
   }
   g_autofree gchar *name = declaration_name_of(entry);
@@ -26,18 +42,24 @@ bool add_entry(RunContext *context, const gchar *entry) {
   return true;
 }
 
+bool is_dot_or_dot_dot(const char *name) {
+  return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+}
+
 }  // namespace
 
 gboolean add_pass(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GDir) dir = g_dir_open(context->app_directory, 0, &error);
+  // The C library's listing rather than GDir, which lists the same entries in
+  // the same order but drops their types.
+  g_autoptr(DIR) dir = opendir(context->app_directory);
   // An application without a directory has nothing to add: success stands.
   if (dir != nullptr) {
     context->success = 0;
     bool scanned = true;
-    while (const gchar *entry = g_dir_read_name(dir)) {
-      if (!add_entry(context, entry)) {
+    while (const struct dirent *entry = readdir(dir)) {
+      if (is_dot_or_dot_dot(entry->d_name)) continue;
+      if (!add_entry(context, entry->d_name, entry->d_type)) {
         scanned = false;
         break;
       }

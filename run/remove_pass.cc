@@ -1,6 +1,6 @@
 #include "run/remove_pass.h"
 
-#include "run/declaration_name.h"
+#include "declaration/declaration_name.h"
 #include "run/run_context.h"
 
 gboolean remove_pass(gpointer data) {

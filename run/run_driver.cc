@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include <syslog.h>
@@ -40,7 +41,7 @@ void print_fault(const char *message) {
   (void)fputs(message, stdout);
 }
 
-enum class CommandLine {
+enum class CommandLine : std::uint8_t {
   kRun,    // accepted: run the pass
   kShown,  // the version was asked for and printed
   kFault,  // a fault, its message printed

@@ -107,6 +107,7 @@ std::vector<std::string> DeclarationGenerator::tags() {
   std::shuffle(names.begin(), names.end(), random_);
   std::vector<std::string> out;
   const size_t count = below(4);
+  out.reserve(count);
   for (size_t i = 0; i < count; ++i) out.push_back(tag(names[i]));
   if (chance(0.03)) out.push_back(tag("data"));
   if (chance(0.02)) out.emplace_back(pick({"<Tag/>", "<Tag> </Tag>", "<Tag Kind=\"x\">t</Tag>"}));

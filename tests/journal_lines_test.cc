@@ -175,4 +175,33 @@ INSTANTIATE_TEST_SUITE_P(
         JournalCase{"remove_refused", nullptr, "-r", false, {kRemoveRefused}, false}),
     [](const auto &test) { return test.param.label; });
 
+// The journal's library is loaded at the first line that goes to the journal,
+// never at start-up: a run that logs nothing, or whose lines take the syslog
+// path because no journal is there, loads no more than the tool's own links.
+// The dynamic linker names every object it loads (LD_DEBUG=files).
+class JournalLibrary : public AppFixture {};
+
+TEST_F(JournalLibrary, RunsThatSendNothingToTheJournalNeverLoadIt) {
+  const struct {
+    const char *label;
+    const char *fixture;  // the one file of the application's directory
+    int status;
+    size_t lines;  // syslog lines
+  } cases[] = {
+      {"quiet add", "valid/temp.xml", 0, 0},
+      {"failed add without a journal", "invalid/wrong-root.xml", 1, 3},
+  };
+  for (const auto &c : cases) {
+    write_file(app() + "/f.xml", read_file(kFixtures + "/" + c.fixture));
+    ToolResult result =
+        run_mode("-a", {.library = EventLibrary::kFake, .env = {{"LD_DEBUG", "files"}}});
+    EXPECT_EQ(result.status, c.status) << c.label;
+    EXPECT_EQ(result.log.size(), c.lines) << c.label;
+    EXPECT_NE(result.err.find("libglib-2.0.so"), std::string::npos)
+        << c.label << ": the dynamic linker said nothing:\n"
+        << result.err;
+    EXPECT_EQ(result.err.find("libsystemd"), std::string::npos) << c.label << ":\n" << result.err;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <syslog.h>
+#include <cstdint>
 
 #include <algorithm>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 
 const std::string kFixtures = FIXTURES_DIR;
 
-enum class Directory {
+enum class Directory : std::uint8_t {
   kMissing,        // -d names nothing
   kEmptyName,      // -d ""
   kRegularFile,    // -d names a file
@@ -29,7 +30,7 @@ enum class Directory {
   kFilesAndOther,  // one.xml, two (valid) and the subdirectory data/
 };
 
-enum class Ending {
+enum class Ending : std::uint8_t {
   kEarly,     // on the last answer, or at once when nothing is pending
   kDeadline,  // when the deadline fires
   kSlowPass,  // the pass outlasts the deadline, which fires as soon as it returns

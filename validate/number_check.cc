@@ -2,18 +2,12 @@
 
 #include <glib.h>
 
-#include <cerrno>
 #include <cstring>
 
+#include "declaration/declaration_format.h"
 #include "validate/quote.h"
 
 namespace {
-
-// The value add mode registers: the low 32 bits of the saturated 64-bit
-// parse, exactly as the builder converts it.
-gint32 low_32_bits(gint64 value) {
-  return static_cast<gint32>(static_cast<guint32>(value));
-}
 
 // "0" followed by more digits, after an optional sign: base 8 for the parser.
 bool looks_octal(const char *text) {
@@ -21,10 +15,10 @@ bool looks_octal(const char *text) {
   return text[0] == '0' && g_ascii_isdigit(text[1]);
 }
 
-// "<type> "<text>"<verdict>: it reads as <reading>"
-NumberFinding finding(Code code, const char *type, const char *text, const char *verdict,
-                      const char *reading) {
-  return {code, std::string(type) + " " + quoted(text) + verdict + ": it reads as " + reading};
+// The warning of |kCode| on |text|, which reads as |reading|.
+template <Code kCode>
+NumberFinding finding(const char *text, const char *reading) {
+  return {kCode, warning_message<kCode>(quoted(text).c_str(), reading)};
 }
 
 const char *truth(gint32 value) {
@@ -36,45 +30,36 @@ const char *truth(gint32 value) {
 }  // namespace
 
 std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) {
-  gchar *end = nullptr;
-  errno = 0;
-  const gint64 parsed = g_ascii_strtoll(text, &end, 0);
-  const bool saturated = errno == ERANGE;
-  const gint32 value = low_32_bits(parsed);
-  const bool whole = end != text && *end == '\0';
+  const IntegerReading reading_of_text = read_integer_text(text);
+  const gint64 parsed = reading_of_text.parsed;
+  const gint32 value = reading_of_text.value;
   if (boolean) {
     if (strcmp(text, "0") == 0 || strcmp(text, "1") == 0) return std::nullopt;
     g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
-    return finding(Code::kBooleanNot0Or1, "Boolean", text, " is not 0 or 1", reading);
+    return finding<Code::kBooleanNot0Or1>(text, reading);
   }
   g_autofree gchar *reading = g_strdup_printf("%d", value);
-  if (!whole) {
-    return finding(Code::kNumberNotWhole, "Integer", text, " is not wholly a number", reading);
+  if (!reading_of_text.whole) {
+    return finding<Code::kNumberNotWhole>(text, reading);
   }
-  if (saturated || parsed < G_MININT32 || parsed > G_MAXINT32) {
-    return finding(Code::kNumberOutOfRange, "Integer", text, " does not fit in 32 bits", reading);
+  if (reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32) {
+    return finding<Code::kNumberOutOfRange>(text, reading);
   }
   if (looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed) {
-    return finding(Code::kNumberOctal, "Integer", text, " starts with 0, so it is octal", reading);
+    return finding<Code::kNumberOctal>(text, reading);
   }
   return std::nullopt;
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
-  gchar *end = nullptr;
-  errno = 0;
-  const double value = g_ascii_strtod(text, &end);
-  const bool out_of_range = errno == ERANGE;
-  const bool whole = end != text && *end == '\0';
+  const DoubleReading read = read_double_text(text);
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];
-  g_ascii_dtostr(reading, sizeof reading, value);
-  if (!whole) {
-    return finding(Code::kDoubleNotWhole, "Double", text, " is not wholly a number in C's notation",
-                   reading);
+  g_ascii_dtostr(reading, sizeof reading, read.value);
+  if (!read.whole) {
+    return finding<Code::kDoubleNotWhole>(text, reading);
   }
-  if (out_of_range) {
-    return finding(Code::kDoubleOutOfRange, "Double", text, " is out of the range of a double",
-                   reading);
+  if (read.out_of_range) {
+    return finding<Code::kDoubleOutOfRange>(text, reading);
   }
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 namespace {
 
@@ -15,6 +15,9 @@ struct Case {
   const char *reading;  // what the message says it reads as
 };
 
+// The cases read a finding only after ASSERT_TRUE(found), which returns from
+// the test when it fails; clang-tidy's optional check does not know that.
+// NOLINTBEGIN(bugprone-unchecked-optional-access)
 TEST(NumberCheck, IntegerAndBooleanTexts) {
   const Case cases[] = {
       {"0", false, nullptr, nullptr},
@@ -94,5 +97,6 @@ TEST(NumberCheck, DoubleTexts) {
         << c.text << ": " << found->message;
   }
 }
+// NOLINTEND(bugprone-unchecked-optional-access)
 
 }  // namespace

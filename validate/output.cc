@@ -2,17 +2,51 @@
 
 #include <glib.h>
 
-#include "validate/codes.h"
-
-void write_text(const FileDiagnostics &file, FILE *out) {
-  for (const Diagnostic &d : file.diagnostics) {
-    const CodeInfo &info = code_info(d.code);
-    (void)fprintf(out, "%s:%u:%u: %s: %s\n", file.path.c_str(), d.position.line, d.position.column,
-                  severity_name(info.severity), d.message.c_str());
-  }
-}
+#include "problems/problems.h"
 
 namespace {
+
+// "PATH:LINE:COLUMN: SEVERITY: MESSAGE" per diagnostic.
+class TextWriter : public DiagnosticWriter {
+ public:
+  explicit TextWriter(FILE *out) : out_(out) {}
+  void file(const FileDiagnostics &file) override {
+    if (file.diagnostics.empty()) return;
+    const std::string path = text_path(file.path);
+    for (const Diagnostic &d : file.diagnostics) {
+      (void)fprintf(out_, "%s:%u:%u: %s: %s\n", path.c_str(), d.position.line, d.position.column,
+                    severity_name(d.severity), d.message.c_str());
+    }
+  }
+
+ private:
+  FILE *out_;
+};
+
+// One array, one object per line.
+class JsonWriter : public DiagnosticWriter {
+ public:
+  explicit JsonWriter(FILE *out) : out_(out) {}
+  void begin() override { (void)fputs("[", out_); }
+  void file(const FileDiagnostics &file) override {
+    if (file.diagnostics.empty()) return;
+    const std::string path = json_string(file.path);
+    for (const Diagnostic &d : file.diagnostics) {
+      (void)fprintf(out_,
+                    "%s  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", "
+                    "\"code\": \"%s\", \"message\": %s}",
+                    any_ ? ",\n" : "\n", path.c_str(), d.position.line, d.position.column,
+                    severity_name(d.severity), code_info(d.code).name,
+                    json_string(d.message).c_str());
+      any_ = true;
+    }
+  }
+  void end() override { (void)fputs(any_ ? "\n]\n" : "]\n", out_); }
+
+ private:
+  FILE *out_;
+  bool any_ = false;
+};
 
 void append_escaped_char(std::string *out, char c) {
   switch (c) {
@@ -35,6 +69,32 @@ void append_escaped_char(std::string *out, char c) {
 
 }  // namespace
 
+std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out) {
+  if (format == OutputFormat::kJson) return std::make_unique<JsonWriter>(out);
+  return std::make_unique<TextWriter>(out);
+}
+
+std::string text_path(const std::string &path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      g_autofree gchar *escaped = g_strdup_printf("\\x%02X", byte);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
 std::string json_string(const std::string &text) {
   std::string out = "\"";
   const gchar *p = text.data();
@@ -50,22 +110,4 @@ std::string json_string(const std::string &text) {
   }
   out += '"';
   return out;
-}
-
-void write_json(const std::vector<FileDiagnostics> &files, FILE *out) {
-  const char *separator = "\n";
-  (void)fputs("[", out);
-  for (const FileDiagnostics &file : files) {
-    const std::string path = json_string(file.path);
-    for (const Diagnostic &d : file.diagnostics) {
-      const CodeInfo &info = code_info(d.code);
-      (void)fprintf(out,
-                    "%s  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", "
-                    "\"code\": \"%s\", \"message\": %s}",
-                    separator, path.c_str(), d.position.line, d.position.column,
-                    severity_name(info.severity), info.name, json_string(d.message).c_str());
-      separator = ",\n";
-    }
-  }
-  (void)fputs(separator[0] == '\n' ? "]\n" : "\n]\n", out);
 }

@@ -1,18 +1,33 @@
-// Writes diagnostics as text lines or as one JSON array.
+// Writes diagnostics as they come, file by file: text lines, or one JSON
+// array. Nothing is kept between files, so memory does not grow with the
+// number of files checked.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "validate/diagnostic.h"
 
-// "PATH:LINE:COLUMN: SEVERITY: MESSAGE" per diagnostic; bytes as they are.
-void write_text(const FileDiagnostics &file, FILE *out);
+enum class OutputFormat { kText, kJson };
+
+class DiagnosticWriter {
+ public:
+  virtual ~DiagnosticWriter() = default;
+  // Once, before the first file.
+  virtual void begin() {}
+  // The diagnostics of one file, in the order given.
+  virtual void file(const FileDiagnostics &file) = 0;
+  // Once, after the last file: closes what begin() opened.
+  virtual void end() {}
+};
+
+std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out);
+
+// |path| for a text line: control characters (a line feed, a tab, ...) as
+// C-style escapes, so that one diagnostic is one line; other bytes as they are.
+std::string text_path(const std::string &path);
 
 // |text| as a JSON string; a byte that is not part of valid UTF-8 becomes
 // U+FFFD, the replacement character.
 std::string json_string(const std::string &text);
-
-// One JSON array of every diagnostic of |files|, one object per line.
-void write_json(const std::vector<FileDiagnostics> &files, FILE *out);

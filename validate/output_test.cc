@@ -24,6 +24,17 @@ TEST(JsonString, EscapesWhatJsonNeedsAndReplacesBytesThatAreNotUtf8) {
   for (const auto &c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.text;
 }
 
+TEST(TextPath, KeepsADiagnosticOnOneLine) {
+  EXPECT_EQ(text_path("events/lamp.xml"), "events/lamp.xml");
+  EXPECT_EQ(text_path("a\nb\tc\rd"), "a\\nb\\tc\\rd");
+  EXPECT_EQ(text_path(std::string("\x01\x1f\x7f", 3)), "\\x01\\x1F\\x7F");
+  // Other bytes stay as they are, for the editor to open the file.
+  EXPECT_EQ(text_path("gr\xc3\xb6\xc3\x9f"
+                      "e \xff\"q\"\\"),
+            "gr\xc3\xb6\xc3\x9f"
+            "e \xff\"q\"\\");
+}
+
 TEST(Quoted, KeepsAMessageOnOneLine) {
   EXPECT_EQ(quoted("lamp"), "\"lamp\"");
   EXPECT_EQ(quoted("a\nb\t\"c\"\\"), "\"a\\nb\\t\\\"c\\\"\\\\\"");

@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 
-#include "run/declaration_name.h"
+#include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
 
@@ -21,81 +20,101 @@ std::string join(const std::string &directory, const char *entry) {
   return directory + "/" + entry;
 }
 
-void warn(FileDiagnostics *file, Code code, std::string message) {
-  file->diagnostics.push_back({kFileStart, code, std::move(message)});
+template <Code kCode, typename... Args>
+void warn(FileDiagnostics *file, Args... args) {
+  file->diagnostics.push_back({kFileStart, kCode, warning_message<kCode>(args...)});
 }
 
 // What the entry's name does to the declaration name, for a file add mode
 // would register.
 void check_name(FileDiagnostics *file, const char *entry, const std::string &name) {
   if (file->has_error) return;
-  const char *cut = strstr(entry, ".xml");
+  const char *cut = declaration_name_end(entry);
   if (cut == nullptr) {
-    warn(file, Code::kNameWithoutXml,
-         "the file name has no \".xml\": the declaration is registered under the whole name " +
-             quoted(entry));
+    warn<Code::kNameWithoutXml>(file, quoted(entry).c_str());
   } else if (name.empty()) {
-    warn(file, Code::kEmptyDeclarationName,
-         "the file name starts with \".xml\", so the declaration name is empty: the event system "
-         "refuses it");
-  } else if (cut[4] != '\0') {
-    warn(file, Code::kNameAfterXml,
-         "the declaration name ends at the first \".xml\": it is registered as " +
-             quoted(name.c_str()) + ", and " + quoted(cut + 4) + " is dropped");
+    warn<Code::kEmptyDeclarationName>(file);
+  } else if (const char *rest = cut + strlen(kDeclarationNameEnd); *rest != '\0') {
+    warn<Code::kNameAfterXml>(file, quoted(name.c_str()).c_str(), quoted(rest).c_str());
   }
 }
 
 // Why add mode skips the entry at |path|, which is no regular file.
 const char *skipped_kind(const std::string &path) {
-  struct stat info {};
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) return "a link to nothing";
   if (S_ISDIR(info.st_mode)) return "a directory";
   return "not a regular file";
 }
 
-bool check_directory(const std::string &path, std::vector<FileDiagnostics> *out, std::string *why) {
+// The name and duplicate checks of a file that is the entry |entry| of a
+// directory whose names so far are |names|. |listed| tells whether the order
+// is the directory's listing (add mode's order) or the command line's.
+void check_entry_name(FileDiagnostics *file, const char *entry,
+                      std::map<std::string, std::string> *names, bool listed) {
+  g_autofree gchar *name = declaration_name_of(entry);
+  check_name(file, entry, name);
+  auto [first, added] = names->try_emplace(name, entry);
+  // The same file given twice is no second declaration.
+  if (added || first->second == entry) return;
+  warn<Code::kDuplicateDeclaration>(
+      file, quoted(name).c_str(), quoted(first->second.c_str()).c_str(),
+      listed ? "the file that add mode lists later replaces the other (here this one)"
+             : "add mode registers both under one name, and the file it lists later replaces "
+               "the other");
+}
+
+}  // namespace
+
+void PathChecker::deliver(FileDiagnostics &&file) {
+  if (stopped_) return;
+  if (!sink_(std::move(file))) stopped_ = true;
+}
+
+bool PathChecker::check_directory(const std::string &path, std::string *why) {
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDir) dir = g_dir_open(path.c_str(), 0, &error);
   if (dir == nullptr) {
     *why = error->message;
     return false;
   }
-  // Declaration name → the entry listed first with it.
-  std::map<std::string, std::string> names;
-  while (const gchar *entry = g_dir_read_name(dir)) {
+  Names names;
+  while (const gchar *entry = stopped_ ? nullptr : g_dir_read_name(dir)) {
     const std::string shown = join(path, entry);
     // A link to a regular file counts; directories and the rest are skipped.
     if (!g_file_test(shown.c_str(), G_FILE_TEST_IS_REGULAR)) {
       FileDiagnostics skipped{shown, {}, false};
-      warn(&skipped, Code::kSkippedEntry,
-           std::string("add mode skips this entry: it is ") + skipped_kind(shown));
-      out->push_back(std::move(skipped));
+      warn<Code::kSkippedEntry>(&skipped, skipped_kind(shown));
+      deliver(std::move(skipped));
       continue;
     }
     FileDiagnostics file = check_file(shown, shown);
-    g_autofree gchar *name = declaration_name_of(entry);
-    check_name(&file, entry, name);
-    auto [first, added] = names.try_emplace(name, entry);
-    if (!added) {
-      warn(&file, Code::kDuplicateDeclaration,
-           "declares " + quoted(name) + " like " + quoted(first->second.c_str()) +
-               ": the file that add mode lists later replaces the other (here this one)");
-    }
+    check_entry_name(&file, entry, &names, true);
     sort_by_position(&file);
-    out->push_back(std::move(file));
+    deliver(std::move(file));
   }
   return true;
 }
 
-}  // namespace
+void PathChecker::check_given_file(const std::string &path) {
+  FileDiagnostics file = check_file(path, path);
+  g_autofree gchar *entry = g_path_get_basename(path.c_str());
+  g_autofree gchar *directory = g_path_get_dirname(path.c_str());
+  struct stat info = {};
+  if (stat(directory, &info) == 0) {
+    check_entry_name(&file, entry, &given_[{info.st_dev, info.st_ino}], false);
+    sort_by_position(&file);
+  }
+  deliver(std::move(file));
+}
 
-bool check_path(const std::string &path, std::vector<FileDiagnostics> *out, std::string *why) {
-  struct stat info {};
+bool PathChecker::check(const std::string &path, std::string *why) {
+  struct stat info = {};
   if (stat(path.c_str(), &info) != 0) {
     *why = g_strerror(errno);
     return false;
   }
-  if (S_ISDIR(info.st_mode)) return check_directory(path, out, why);
-  out->push_back(check_file(path, path));
+  if (S_ISDIR(info.st_mode)) return check_directory(path, why);
+  check_given_file(path);
   return true;
 }

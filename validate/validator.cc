@@ -2,12 +2,14 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 #include "validate/explain.h"
 #include "validate/output.h"
 #include "validate/path_check.h"
@@ -38,6 +40,8 @@ struct Options {
   gboolean version = FALSE;
   gchar *format = nullptr;
   gchar *explain = nullptr;
+  bool help = false;
+  std::string help_text;
 };
 
 // The code list for --help.
@@ -60,7 +64,7 @@ std::string help_description() {
       "command-line fault or a PATH that does not exist or cannot be listed.\n"
       "\n"
       "Codes (--explain CODE tells more):\n";
-  for (const CodeInfo &info : all_codes()) {
+  for (const CodeInfo &info : kCodes) {
     text += "  ";
     text += info.name;
     text += info.severity == Severity::kError ? " (error)\n" : " (warning)\n";
@@ -68,8 +72,42 @@ std::string help_description() {
   return text;
 }
 
-// Parses the command line; PATHs are left in |argv|. kClean to go on.
-int parse(int *argc, char ***argv, Options *options) {
+// The options that take a value in the next argument when not written
+// "--option=value": that argument is no "--" of the command line's own.
+bool takes_value(const char *arg) {
+  return strcmp(arg, "--format") == 0 || strcmp(arg, "--explain") == 0;
+}
+
+// The index of the "--" that ends the options, or |argc|. The option parser
+// treats a "--" differently by where it stands; the validator takes
+// everything after the first one as a PATH, wherever it stands.
+int end_of_options(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--") == 0) return i;
+    if (takes_value(argv[i])) ++i;
+  }
+  return argc;
+}
+
+// Flushes standard output; false, with a message, when it cannot be written.
+bool output_written() {
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    (void)fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, g_strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Writes |text| to standard output; kFault, with a message, when it cannot.
+int print(const std::string &text) {
+  (void)fputs(text.c_str(), stdout);
+  return output_written() ? kClean : kFault;
+}
+
+// Parses the options before the "--" that ends them; PATHs are left in
+// |paths|. kClean to go on.
+int parse(int argc, char **argv, Options *options, std::vector<std::string> *paths) {
+  gboolean help = FALSE;
   const GOptionEntry entries[] = {
       {"strict", 0, 0, G_OPTION_ARG_NONE, &options->strict, "Count warnings as errors", nullptr},
       {"format", 0, 0, G_OPTION_ARG_STRING, &options->format, "Output format (default: text)",
@@ -77,6 +115,7 @@ int parse(int *argc, char ***argv, Options *options) {
       {"explain", 0, 0, G_OPTION_ARG_STRING, &options->explain,
        "Tell what a diagnostic code means, what happens on the device and how to fix it", "CODE"},
       {"version", 0, 0, G_OPTION_ARG_NONE, &options->version, "Print the version", nullptr},
+      {"help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show the options and the codes", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
   g_autoptr(GOptionContext) context = g_option_context_new("PATH...");
@@ -84,11 +123,27 @@ int parse(int *argc, char ***argv, Options *options) {
   const std::string description = help_description();
   g_option_context_set_description(context, description.c_str());
   g_option_context_add_main_entries(context, entries, nullptr);
+  // The parser's own help exits without telling whether it was written.
+  g_option_context_set_help_enabled(context, FALSE);
+
+  const int end = end_of_options(argc, argv);
+  // The parser sees the options alone and may reorder its copy of them.
+  std::vector<gchar *> before(argv, argv + end);
+  before.push_back(nullptr);
+  int before_count = end;
+  gchar **before_argv = before.data();
   g_autoptr(GError) error = nullptr;
-  if (!g_option_context_parse(context, argc, argv, &error)) {
+  if (!g_option_context_parse(context, &before_count, &before_argv, &error)) {
     (void)fprintf(stderr, "%s: %s\n", kProgram, error->message);
     return kFault;
   }
+  if (help) {
+    g_autofree gchar *text = g_option_context_get_help(context, TRUE, nullptr);
+    options->help_text = text;
+    options->help = true;
+  }
+  for (int i = 1; i < before_count; ++i) paths->emplace_back(before_argv[i]);
+  for (int i = end + 1; i < argc; ++i) paths->emplace_back(argv[i]);
   return kClean;
 }
 
@@ -99,67 +154,76 @@ int explain(const char *name) {
     return kFault;
   }
   write_explanation(*info, stdout);
-  return kClean;
+  return output_written() ? kClean : kFault;
 }
 
-// The status the diagnostics call for.
-int verdict(const std::vector<FileDiagnostics> &files, bool strict) {
-  for (const FileDiagnostics &file : files) {
-    if (file.has_error) return kFound;
-    if (strict && !file.diagnostics.empty()) return kFound;
-  }
-  return kClean;
-}
+// What the run found, file by file.
+struct Tally {
+  bool error = false;
+  bool warning = false;
+};
 
-int run(int argc, char **argv, const Options &options) {
-  const bool json = options.format != nullptr && strcmp(options.format, "json") == 0;
-  if (options.format != nullptr && !json && strcmp(options.format, "text") != 0) {
+int run(const std::vector<std::string> &paths, const Options &options) {
+  OutputFormat format = OutputFormat::kText;
+  if (options.format != nullptr && strcmp(options.format, "json") == 0) {
+    format = OutputFormat::kJson;
+  } else if (options.format != nullptr && strcmp(options.format, "text") != 0) {
     (void)fprintf(stderr, "%s: unknown format: %s (text or json)\n", kProgram, options.format);
     return kFault;
   }
-  // What is left after the program's name, and "--" if the parser kept it.
-  int first = 1;
-  if (first < argc && strcmp(argv[first], "--") == 0) ++first;
-  if (first >= argc) {
+  if (paths.empty()) {
     (void)fprintf(stderr, "%s: no PATH given (see --help)\n", kProgram);
     return kFault;
   }
-  std::vector<FileDiagnostics> files;
+  std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout);
+  Tally tally;
+  bool write_failed = false;
+  // Each file's diagnostics are written, and dropped, as soon as it is checked.
+  PathChecker checker([&](FileDiagnostics &&file) {
+    for (Diagnostic &d : file.diagnostics) {
+      d.severity = code_info(d.code).severity;
+      (d.severity == Severity::kError ? tally.error : tally.warning) = true;
+    }
+    if (file.diagnostics.empty()) return true;
+    writer->file(file);
+    write_failed = fflush(stdout) != 0 || ferror(stdout);
+    return !write_failed;
+  });
+  writer->begin();
   bool faulty_path = false;
-  for (int i = first; i < argc; ++i) {
-    const std::size_t before = files.size();
+  for (const std::string &path : paths) {
+    if (checker.stopped()) break;
     std::string why;
-    if (!check_path(argv[i], &files, &why)) {
-      (void)fprintf(stderr, "%s: %s: %s\n", kProgram, argv[i], why.c_str());
+    if (!checker.check(path, &why)) {
+      (void)fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), why.c_str());
       faulty_path = true;
     }
-    if (!json) {
-      for (std::size_t f = before; f < files.size(); ++f) write_text(files[f], stdout);
-    }
   }
-  if (json) write_json(files, stdout);
-  if (fflush(stdout) != 0) {
-    (void)fprintf(stderr, "%s: cannot write the output\n", kProgram);
+  if (!write_failed) writer->end();
+  if (write_failed || !output_written()) {
+    if (write_failed)
+      (void)fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, g_strerror(errno));
     return kFault;
   }
-  return faulty_path ? kFault : verdict(files, options.strict);
+  if (faulty_path) return kFault;
+  if (tally.error || (options.strict && tally.warning)) return kFound;
+  return kClean;
 }
 
 }  // namespace
 
 int validator_main(int argc, char **argv) {
   Options options;
-  if (int status = parse(&argc, &argv, &options); status != kClean) return status;
-  if (options.version) {
-    (void)printf("%s %s\n", kProgram, EDH_VERSION);
-    return kClean;
-  }
+  std::vector<std::string> paths;
+  if (int status = parse(argc, argv, &options, &paths); status != kClean) return status;
+  if (options.help) return print(options.help_text);
+  if (options.version) return print(std::string(kProgram) + " " + EDH_VERSION + "\n");
   if (options.explain != nullptr) {
-    if (argc > 1) {
+    if (!paths.empty()) {
       (void)fprintf(stderr, "%s: --explain takes no PATH\n", kProgram);
       return kFault;
     }
     return explain(options.explain);
   }
-  return run(argc, argv, options);
+  return run(paths, options);
 }

@@ -11,4 +11,6 @@ struct ValidatorResult {
   std::string err;
 };
 
-ValidatorResult run_validator(const std::vector<std::string> &args);
+// Standard output goes to |out_to| when given (such as /dev/full); then |out|
+// is empty.
+ValidatorResult run_validator(const std::vector<std::string> &args, const std::string &out_to = "");

@@ -317,6 +317,72 @@ TEST(Validator, CommandLineFaultsEndWithStatus2) {
   }
 }
 
+// Everything after the first "--" is a PATH, wherever the "--" stands; a
+// later "--" is a PATH too.
+TEST(Validator, DoubleDashEndsTheOptionsWhereverItStands) {
+  TempDir dir;
+  const std::string warned = dir / "warned.xml";
+  write_file(warned, "<Declaration><Item><Key>k</Key><Boolean>yes</Boolean></Item></Declaration>");
+  const std::string line =
+      warned + ":1:32: warning: Boolean \"yes\" is not 0 or 1: it reads as 0 (false)\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    const char *err;  // part of standard error, or "" for none
+  } cases[] = {
+      {{"--", warned}, 0, line, ""},
+      {{warned, "--", "--strict"}, 2, line, "--strict: No such file or directory"},
+      {{"--", "--strict", warned}, 2, line, "--strict: No such file or directory"},
+      {{"--strict", warned, "--", warned}, 1, line + line, ""},
+      {{warned, "--", "--"}, 2, line, "validate: --: No such file or directory"},
+      {{"--", "--format=json", warned}, 2, line, "--format=json: No such file or directory"},
+      // A value that is "--" is the option's, and the next "--" ends the options.
+      {{"--explain", "--", "--", warned}, 2, "", "--explain takes no PATH"},
+  };
+  for (const auto &c : cases) {
+    std::string shown;
+    for (const std::string &arg : c.args) shown += arg + " ";
+    ValidatorResult result = run_validator(c.args);
+    EXPECT_EQ(result.status, c.status) << shown;
+    EXPECT_EQ(result.out, c.out) << shown;
+    if (*c.err == '\0') {
+      EXPECT_EQ(result.err, "") << shown;
+    } else {
+      EXPECT_NE(result.err.find(c.err), std::string::npos) << shown << "\n" << result.err;
+    }
+    // "--" itself is never taken for a PATH.
+    if (std::string(c.err).find("validate: --: ") == std::string::npos) {
+      EXPECT_EQ(result.err.find("validate: --: "), std::string::npos) << shown << "\n"
+                                                                      << result.err;
+    }
+  }
+}
+
+// Output that cannot be written is a fault, whatever was to be written.
+TEST(Validator, OutputThatCannotBeWrittenEndsWithStatus2) {
+  TempDir dir;
+  write_file(dir / "warned.xml",
+             "<Declaration><Item><Key>k</Key><Boolean>yes</Boolean></Item></Declaration>");
+  write_file(dir / "clean.xml", "<Declaration><Item><Key>k</Key></Item></Declaration>");
+  const std::vector<std::string> cases[] = {
+      {"--help"},
+      {"--version"},
+      {"--explain", "wrong-root"},
+      {dir / "warned.xml"},
+      {"--format=json", dir / "warned.xml"},
+      {"--format=json", dir / "clean.xml"},
+  };
+  for (const auto &args : cases) {
+    ValidatorResult result = run_validator(args, "/dev/full");
+    EXPECT_EQ(result.status, 2) << args[0];
+    EXPECT_NE(result.err.find("cannot write the output"), std::string::npos) << args[0] << "\n"
+                                                                             << result.err;
+  }
+  // Nothing to write is no fault.
+  EXPECT_EQ(run_validator({dir / "clean.xml"}, "/dev/full").status, 0);
+}
+
 TEST(Validator, MissingPathDoesNotHideTheOthers) {
   TempDir dir;
   write_file(dir / "bad.xml", "<Declarations/>");
@@ -438,12 +504,49 @@ TEST_F(ValidatorDirectory, NamesThatRegisterOtherwiseThanMeant) {
   EXPECT_EQ(parse_json(result.out, dir_.path() + "/"), expected);
 }
 
+// Files given one by one, as a shell's events/*.xml gives them, get the checks
+// of a directory's entries: per directory they are in.
+TEST_F(ValidatorDirectory, FilesGivenOneByOneGetTheNameChecksOfTheirDirectory) {
+  put("lamp.xml", kValid);
+  put("lamp.xml~", kValid);
+  put(".xml", kValid);
+  put("notes", kValid);
+  make_dir(dir_ / "other");
+  write_file(dir_ / "other/lamp.xml", kValid);
+  std::vector<std::string> args = {"--format=json"};
+  for (const char *name : {".xml", "lamp.xml", "lamp.xml~", "notes"})
+    args.push_back(app() + "/" + name);
+  // The same file again, one of another directory, and a directory of its
+  // own: no declaration is named twice in any of them.
+  args.push_back(app() + "/lamp.xml");
+  args.push_back(dir_ / "other/lamp.xml");
+  args.push_back(dir_ / "other");
+  ValidatorResult result = run_validator(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<Expected> expected = {
+      {"app/.xml", 1, 1, "warning", "empty-declaration-name",
+       "the file name starts with \".xml\", so the declaration name is empty: the event system "
+       "refuses it"},
+      {"app/lamp.xml~", 1, 1, "warning", "name-after-xml",
+       "the declaration name ends at the first \".xml\": it is registered as \"lamp\", and "
+       "\"~\" is dropped"},
+      {"app/lamp.xml~", 1, 1, "warning", "duplicate-declaration",
+       "declares \"lamp\" like \"lamp.xml\": add mode registers both under one name, and the "
+       "file it lists later replaces the other"},
+      {"app/notes", 1, 1, "warning", "name-without-xml",
+       "the file name has no \".xml\": the declaration is registered under the whole name "
+       "\"notes\""},
+  };
+  EXPECT_EQ(parse_json(result.out, dir_.path() + "/"), expected);
+}
+
 TEST_F(ValidatorDirectory, FileNamesMayHoldAnyBytes) {
   const std::string name = "bad\xff\n\"name\".xml";
   put(name, "<Declarations/>");
+  // A line feed in a name would cut the line in two: the text shows it as \n.
   ValidatorResult text = run_validator({app()});
-  EXPECT_EQ(text.out,
-            app() + "/" + name + ":1:1: error: Expected Declaration, found Declarations\n");
+  EXPECT_EQ(text.out, app() + "/bad\xff\\n\"name\".xml" +
+                          ":1:1: error: Expected Declaration, found Declarations\n");
   ValidatorResult json = run_validator({"--format=json", app()});
   std::vector<Expected> found = parse_json(json.out, dir_.path() + "/");
   ASSERT_EQ(found.size(), 1u) << json.out;

@@ -7,10 +7,10 @@
 namespace {
 
 constexpr gsize kBlockSize = gsize{64} * 1024;
-constexpr gsize kAlign = alignof(std::max_align_t);
+constexpr gsize kRecordAlign = alignof(void *);
 
-gsize aligned(gsize size) {
-  return (size + kAlign - 1) & ~(kAlign - 1);
+gsize aligned(gsize offset, gsize align) {
+  return (offset + align - 1) & ~(align - 1);
 }
 
 }  // namespace
@@ -32,35 +32,37 @@ Arena::~Arena() {
 }
 
 void *Arena::alloc(gsize size) {
-  return memset(raw(size), 0, size);
+  return memset(raw(size, kRecordAlign), 0, size);
 }
 
-void *Arena::raw(gsize size) {
-  size = aligned(size == 0 ? 1 : size);
-  if (blocks_ == nullptr || blocks_->size - blocks_->used < size) {
-    // Large requests get a block of their own, so that the open block keeps
-    // its room for the small ones.
-    gsize data_size = size > kBlockSize / 4 ? size : kBlockSize;
-    auto *block = static_cast<Block *>(g_malloc(sizeof(Block) + data_size));
-    block->used = 0;
-    block->size = data_size;
-    if (size > kBlockSize / 4 && blocks_ != nullptr) {
-      block->next = blocks_->next;
-      blocks_->next = block;
-    } else {
-      block->next = blocks_;
-      blocks_ = block;
+void *Arena::raw(gsize size, gsize align) {
+  if (size == 0) size = 1;
+  if (blocks_ != nullptr) {
+    const gsize start = aligned(blocks_->used, align);
+    if (start <= blocks_->size && blocks_->size - start >= size) {
+      blocks_->used = start + size;
+      return blocks_->data() + start;
     }
-    block->used = size;
-    return block->data();
   }
-  void *p = blocks_->data() + blocks_->used;
-  blocks_->used += size;
-  return p;
+  // Large requests get a block of their own, so that the open block keeps
+  // its room for the small ones. A block's data is aligned for anything.
+  const bool large = size > kBlockSize / 4;
+  const gsize data_size = large ? size : kBlockSize;
+  auto *block = static_cast<Block *>(g_malloc(sizeof(Block) + data_size));
+  block->used = size;
+  block->size = data_size;
+  if (large && blocks_ != nullptr) {
+    block->next = blocks_->next;
+    blocks_->next = block;
+  } else {
+    block->next = blocks_;
+    blocks_ = block;
+  }
+  return block->data();
 }
 
 gchar *Arena::strndup(const gchar *text, gsize length) {
-  auto *copy = static_cast<gchar *>(raw(length + 1));
+  auto *copy = static_cast<gchar *>(raw(length + 1, 1));
   memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;

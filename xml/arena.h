@@ -14,8 +14,10 @@ class Arena {
   Arena(const Arena &) = delete;
   Arena &operator=(const Arena &) = delete;
 
-  // |size| bytes aligned for any object, zeroed.
+  // |size| bytes, zeroed, aligned for pointers: the tree's records hold
+  // nothing wider, and a finer alignment than malloc's keeps nodes small.
   void *alloc(gsize size);
+  // Strings are packed without alignment.
   gchar *strndup(const gchar *text, gsize length);
   gchar *strdup(const gchar *text);
   // Keeps |text| with the arena and returns its characters: a large string is
@@ -24,8 +26,8 @@ class Arena {
 
  private:
   struct Block;
-  // |size| bytes aligned for any object, not cleared: strings fill them.
-  void *raw(gsize size);
+  // |size| bytes at a multiple of |align| (a power of two), not cleared.
+  void *raw(gsize size, gsize align);
   Block *blocks_ = nullptr;
   std::deque<std::string> kept_;  // never moves its elements
 };

@@ -7,12 +7,17 @@
 // freeing the tree recurses, so nesting depth costs heap, never stack.
 //
 // A tree lives in one arena, which the root node heads: freeing the root
-// releases the whole tree at once, without a walk or a free per string. Each
-// node is allocated with its position beside it, so finding a node's
-// position costs no table.
+// releases the whole tree at once, without a walk or a free per string. The
+// tree is kept small, whatever the file's shape: each element is one record,
+// the list cell that links it into its parent's children with the node after
+// it, and its position after that only when positions were asked for; an
+// element or attribute name is stored once per document, however often it
+// occurs. The file is read straight into the parser's own buffer, which goes
+// as soon as the text is parsed.
 #include "xml/tree_loader.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +30,8 @@
 
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,30 +44,74 @@ namespace {
 // A control character that XML 1.0 allows nowhere, not even as a reference.
 constexpr char kSeparator = '\x1F';
 
-// An element and where its start tag begins.
-struct PlacedNode {
+// A node and, in a tree with positions, where its start tag begins.
+struct PositionedNode {
   XmlNode node;
   XmlPosition position;
 };
-static_assert(offsetof(PlacedNode, node) == 0);
+static_assert(offsetof(PositionedNode, node) == 0);
+
+// An element below the root: the list cell that holds it in its parent's
+// children, then the node. Without positions the record ends before the
+// position.
+struct PlacedNode {
+  GList cell;
+  PositionedNode element;
+};
 
 // The root node heads the document, so that xml_tree_free finds its arena.
 struct Document {
-  PlacedNode root;
+  PositionedNode root;
+  bool positions = false;
   Arena arena;
 };
 static_assert(offsetof(Document, root) == 0);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(XML_ParserStruct, XML_ParserFree)
 
+// The document's names, each stored once in its arena. A declaration file
+// uses a handful, looked up in a row; a table takes over for a file with
+// many, up to a bound: past it a new name is copied where it occurs, so that
+// a file of ever new names costs no more than their text.
+class NameTable {
+ public:
+  explicit NameTable(Arena *arena) : arena_(arena) {}
+
+  gchar *get(std::string_view name) {
+    if (table_.empty()) {
+      for (gchar *known : few_) {
+        if (name == known) return known;
+      }
+      if (few_.size() < kFew) return few_.emplace_back(copy(name));
+      for (gchar *known : few_) table_.emplace(known, known);
+    }
+    auto found = table_.find(name);
+    if (found != table_.end()) return found->second;
+    gchar *stored = copy(name);
+    if (table_.size() < kMany) table_.emplace(stored, stored);
+    return stored;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 16;
+  static constexpr std::size_t kMany = 4096;
+  gchar *copy(std::string_view name) { return arena_->strndup(name.data(), name.size()); }
+  Arena *arena_;
+  std::vector<gchar *> few_;
+  std::unordered_map<std::string_view, gchar *> table_;
+};
+
 struct Builder {
+  explicit Builder(Document *d) : document(d), names(&d->arena) {}
   XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
-  Document *document = nullptr;
-  bool record_positions = false;
+  Document *document;
+  NameTable names;
   bool byte_order_mark = false;  // the text starts with one
   bool has_root = false;
   std::vector<XmlNode *> open;     // the elements not yet ended, innermost last
+  std::vector<GList *> last;       // the last child cell of open[i], or NULL
   std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
+  std::string written;             // an attribute's name being put together; kept for reuse
   const char *refusal = nullptr;   // why a construct we do not accept was refused
   XmlPosition refused_at;
 };
@@ -72,11 +123,29 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// expat 2.9 deprecates the position calls of XML_Size for their 64-bit
+// twins, which older releases lack.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+guint64 current_line(XML_Parser parser) {
+  return XML_GetCurrentLineNumber64(parser);
+}
+guint64 current_column(XML_Parser parser) {
+  return XML_GetCurrentColumnNumber64(parser);
+}
+#else
+guint64 current_line(XML_Parser parser) {
+  return XML_GetCurrentLineNumber(parser);
+}
+guint64 current_column(XML_Parser parser) {
+  return XML_GetCurrentColumnNumber(parser);
+}
+#endif
+
 // expat counts lines from 1 and columns from 0, and a byte order mark as a
 // column of the first line, which no editor shows.
 XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
-  XmlPosition position{static_cast<guint32>(XML_GetCurrentLineNumber(parser)),
-                       static_cast<guint32>(XML_GetCurrentColumnNumber(parser)) + 1};
+  XmlPosition position{static_cast<guint32>(current_line(parser)),
+                       static_cast<guint32>(current_column(parser)) + 1};
   if (byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
   return position;
 }
@@ -118,61 +187,77 @@ Name split_name(const XML_Char *name) {
   return parts;
 }
 
-// Prepends |data| to |list| with a cell from the arena.
-GList *prepend(Arena &arena, GList *list, gpointer data) {
-  auto *cell = static_cast<GList *>(arena.alloc(sizeof(GList)));
-  cell->data = data;
-  cell->next = list;
-  if (list != nullptr) list->prev = cell;
-  return cell;
-}
-
-PlacedNode *new_node(Builder *builder) {
-  if (!builder->has_root) {
-    builder->has_root = true;
-    return &builder->document->root;
+// Links |cell| at the end of a list whose last cell is |last|.
+void link_after(GList **head, GList *last, GList *cell) {
+  cell->prev = last;
+  if (last == nullptr) {
+    *head = cell;
+  } else {
+    last->next = cell;
   }
-  return static_cast<PlacedNode *>(builder->document->arena.alloc(sizeof(PlacedNode)));
 }
 
-void add_attributes(Arena &arena, XmlNode *node, const XML_Char **attributes) {
+void add_attributes(Builder *builder, XmlNode *node, const XML_Char **attributes) {
+  Arena &arena = builder->document->arena;
+  GList *last = nullptr;
   for (const XML_Char **a = attributes; a[0] != nullptr; a += 2) {
-    auto *attribute = static_cast<XmlAttribute *>(arena.alloc(sizeof(XmlAttribute)));
+    // The cell and the attribute in one record.
+    struct Placed {
+      GList cell;
+      XmlAttribute attribute;
+    };
+    auto *placed = static_cast<Placed *>(arena.alloc(sizeof(Placed)));
+    XmlAttribute *attribute = &placed->attribute;
     Name attribute_parts = split_name(a[0]);
+    const std::string_view local(attribute_parts.local, attribute_parts.local_length);
     // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
     if (attribute_parts.prefix != nullptr) {
-      g_autofree gchar *written =
-          g_strdup_printf("%s:%.*s", attribute_parts.prefix,
-                          static_cast<int>(attribute_parts.local_length), attribute_parts.local);
-      attribute->name = arena.strdup(written);
+      std::string &written = builder->written;
+      written.assign(attribute_parts.prefix);
+      written += ':';
+      written += local;
+      attribute->name = builder->names.get(written);
     } else {
-      attribute->name = arena.strndup(attribute_parts.local, attribute_parts.local_length);
+      attribute->name = builder->names.get(local);
     }
     attribute->value = arena.strdup(a[1]);
-    node->attributes = prepend(arena, node->attributes, attribute);
+    placed->cell.data = attribute;
+    link_after(&node->attributes, last, &placed->cell);
+    last = &placed->cell;
   }
-  node->attributes = g_list_reverse(node->attributes);
 }
 
 void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   auto *builder = static_cast<Builder *>(data);
-  Arena &arena = builder->document->arena;
-  PlacedNode *placed = new_node(builder);
-  if (builder->record_positions)
-    placed->position = current_position(builder->parser, builder->byte_order_mark);
-  XmlNode *node = &placed->node;
-  Name parts = split_name(name);
-  node->name = arena.strndup(parts.local, parts.local_length);
-  if (parts.uri != nullptr) node->qualifier = arena.strndup(parts.uri, parts.uri_length);
-  add_attributes(arena, node, attributes);
-
+  Document *document = builder->document;
   const gsize depth = builder->open.size();
-  if (depth > 0) {
-    // Children are prepended and put in order when their parent ends.
+  XmlNode *node = nullptr;
+  if (!builder->has_root) {
+    builder->has_root = true;
+    node = &document->root.node;
+    if (document->positions)
+      document->root.position = current_position(builder->parser, builder->byte_order_mark);
+  } else {
+    // Only a tree with positions pays for them.
+    const gsize size = document->positions
+                           ? sizeof(PlacedNode)
+                           : offsetof(PlacedNode, element) + offsetof(PositionedNode, position);
+    auto *placed = static_cast<PlacedNode *>(document->arena.alloc(size));
+    if (document->positions)
+      placed->element.position = current_position(builder->parser, builder->byte_order_mark);
+    node = &placed->element.node;
+    placed->cell.data = node;
     XmlNode *parent = builder->open.back();
-    parent->children = prepend(arena, parent->children, node);
+    link_after(&parent->children, builder->last.back(), &placed->cell);
+    builder->last.back() = &placed->cell;
   }
+  Name parts = split_name(name);
+  node->name = builder->names.get({parts.local, parts.local_length});
+  if (parts.uri != nullptr) node->qualifier = builder->names.get({parts.uri, parts.uri_length});
+  add_attributes(builder, node, attributes);
+
   builder->open.push_back(node);
+  builder->last.push_back(nullptr);
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
 }
@@ -182,7 +267,7 @@ void on_end(void *data, const XML_Char * /*name*/) {
   const gsize depth = builder->open.size() - 1;
   XmlNode *node = builder->open.back();
   builder->open.pop_back();
-  node->children = g_list_reverse(node->children);
+  builder->last.pop_back();
 
   std::string &text = builder->texts[depth];
   gsize start = 0;
@@ -242,16 +327,11 @@ void set_error(XmlLoadError *error, std::string reason, XmlPosition position = {
   error->position = position;
 }
 
-// Reads a regular file whole. Opening never blocks (a FIFO is refused, not
-// waited on), and what is read is what was checked.
-gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) {
-  UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) {
-    set_error(error, g_strerror(errno));
-    return nullptr;
-  }
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0) {
+// Reads the regular file |fd| whole into |parser|'s buffer, not yet parsed;
+// its text and length come back. What is read is what was checked.
+char *read_into_parser(int fd, XML_Parser parser, gsize *length, XmlLoadError *error) {
+  struct stat info = {};
+  if (fstat(fd, &info) != 0) {
     set_error(error, g_strerror(errno));
     return nullptr;
   }
@@ -263,32 +343,39 @@ gchar *read_regular_file(const gchar *path, gsize *length, XmlLoadError *error) 
     set_error(error, "file too large");
     return nullptr;
   }
-  // Read straight into the buffer; a file that grows meanwhile is read whole.
-  g_autoptr(GString) contents = g_string_sized_new(static_cast<gsize>(info.st_size) + 1);
+  // Room for one byte more than fstat said, to see the end in the same read.
+  gsize room = static_cast<gsize>(info.st_size) + 1;
+  gsize used = 0;
+  auto *buffer = static_cast<char *>(XML_GetBuffer(parser, static_cast<int>(room)));
   for (;;) {
-    if (contents->allocated_len - contents->len < 2) {
-      // More than fstat said: grow the buffer, keep the length.
-      const gsize read_so_far = contents->len;
-      g_string_set_size(contents, read_so_far + 65536);
-      g_string_truncate(contents, read_so_far);
+    if (buffer == nullptr) {
+      set_error(error, "out of memory");
+      return nullptr;
     }
-    gsize room = contents->allocated_len - contents->len - 1;
-    ssize_t n = read(fd.get(), contents->str + contents->len, room);
+    if (used == room) {
+      // The file grew meanwhile: it is read whole all the same. A new buffer
+      // keeps only what was parsed, so what was read moves over by hand.
+      if (room >= INT_MAX - 65536) {
+        set_error(error, "file too large");
+        return nullptr;
+      }
+      std::string read_so_far(buffer, used);
+      room += 65536;
+      buffer = static_cast<char *>(XML_GetBuffer(parser, static_cast<int>(room)));
+      if (buffer != nullptr) memcpy(buffer, read_so_far.data(), used);
+      continue;
+    }
+    ssize_t n = read(fd, buffer + used, room - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       set_error(error, g_strerror(errno));
       return nullptr;
     }
-    if (contents->len + static_cast<gsize>(n) >= INT_MAX) {
-      set_error(error, "file too large");
-      return nullptr;
-    }
     if (n == 0) break;
-    contents->len += static_cast<gsize>(n);
-    contents->str[contents->len] = '\0';
+    used += static_cast<gsize>(n);
   }
-  *length = contents->len;
-  return g_string_free(static_cast<GString *>(g_steal_pointer(&contents)), FALSE);
+  *length = used;
+  return buffer;
 }
 
 // Whether a UTF-16 document holds a surrogate without its partner: no
@@ -323,20 +410,14 @@ bool has_unpaired_surrogate(const gchar *contents, gsize length) {
   return expect_low;
 }
 
-// Parses |contents| into |builder|'s document; false, with |error| set, when
-// the text is not a document we accept.
-bool parse(Builder *builder, const gchar *contents, gsize length, XmlLoadError *error) {
+// Parses the |length| bytes read into the parser's buffer into |builder|'s
+// document; false, with |error| set, when the text is not a document we
+// accept.
+bool parse(Builder *builder, gsize length, XmlLoadError *error) {
   XML_Parser parser = builder->parser;
-  XML_SetReturnNSTriplet(parser, XML_TRUE);
-  XML_SetUserData(parser, builder);
-  XML_SetElementHandler(parser, on_start, on_end);
-  XML_SetCharacterDataHandler(parser, on_text);
-  XML_SetEntityDeclHandler(parser, on_entity_declaration);
-  XML_SetSkippedEntityHandler(parser, on_skipped_entity);
-  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   // One call over the whole file: expat re-scans a token that spans feeds.
   const bool parsed =
-      XML_Parse(parser, contents, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
+      XML_ParseBuffer(parser, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
   if (builder->refusal != nullptr) {
     set_error(error, builder->refusal, builder->refused_at);
     return false;
@@ -353,38 +434,76 @@ bool parse(Builder *builder, const gchar *contents, gsize length, XmlLoadError *
   return builder->has_root;
 }
 
+// expat draws a salt for its hash tables from the kernel for every parser.
+// One salt drawn for the process keeps hash flooding out as well, and spares
+// a system call per file; 0, where none can be drawn, lets expat draw its own.
+unsigned long hash_salt() {
+  static const unsigned long salt = [] {
+    unsigned long drawn = 0;
+    if (getrandom(&drawn, sizeof drawn, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof drawn))
+      drawn = 0;
+    return drawn;
+  }();
+  return salt;
+}
+
+XML_Parser new_parser(Builder *builder) {
+  XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
+  if (parser == nullptr) return nullptr;
+  XML_SetHashSalt(parser, hash_salt());
+  XML_SetReturnNSTriplet(parser, XML_TRUE);
+  XML_SetUserData(parser, builder);
+  XML_SetElementHandler(parser, on_start, on_end);
+  XML_SetCharacterDataHandler(parser, on_text);
+  XML_SetEntityDeclHandler(parser, on_entity_declaration);
+  XML_SetSkippedEntityHandler(parser, on_skipped_entity);
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  return parser;
+}
+
 }  // namespace
 
 XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *error) {
   if (path == nullptr) return nullptr;
-  gsize length = 0;
-  g_autofree gchar *contents = read_regular_file(path, &length, error);
-  if (contents == nullptr) return nullptr;
-
-  if (has_unpaired_surrogate(contents, length)) {
-    set_error(error, "UTF-16 surrogate without its partner");
+  // Opening never blocks: a FIFO is refused, not waited on.
+  UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
+    set_error(error, g_strerror(errno));
     return nullptr;
   }
-
-  g_autoptr(XML_ParserStruct) parser = XML_ParserCreateNS(nullptr, kSeparator);
-  if (parser == nullptr) {
-    set_error(error, "out of memory");
-    return nullptr;
-  }
-  Builder builder;
-  builder.parser = parser;
-  builder.record_positions = positions == XmlPositions::kRecord;
-  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
   // Freed by xml_tree_free, which runs the destructor and g_free.
   void *memory = g_malloc0(sizeof(Document));
-  builder.document = new (memory) Document();
-  // Elements still open when it stops are linked into the tree, which owns them.
-  const bool parsed = parse(&builder, contents, length, error);
-  if (!parsed) {
-    xml_tree_free(&builder.document->root.node);
+  auto *document = new (memory) Document();
+  document->positions = positions == XmlPositions::kRecord;
+  XmlNode *root = &document->root.node;
+  Builder builder(document);
+  // The parser and the file's text in its buffer go when this returns.
+  g_autoptr(XML_ParserStruct) parser = new_parser(&builder);
+  if (parser == nullptr) {
+    set_error(error, "out of memory");
+    xml_tree_free(root);
     return nullptr;
   }
-  return &builder.document->root.node;
+  builder.parser = parser;
+  gsize length = 0;
+  const char *contents = read_into_parser(fd.get(), parser, &length, error);
+  if (contents == nullptr) {
+    xml_tree_free(root);
+    return nullptr;
+  }
+  fd.reset();
+  if (has_unpaired_surrogate(contents, length)) {
+    set_error(error, "UTF-16 surrogate without its partner");
+    xml_tree_free(root);
+    return nullptr;
+  }
+  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
+  // Elements still open when it stops are linked into the tree, which owns them.
+  if (!parse(&builder, length, error)) {
+    xml_tree_free(root);
+    return nullptr;
+  }
+  return root;
 }
 
 void xml_tree_free(XmlNode *root) {
@@ -395,6 +514,12 @@ void xml_tree_free(XmlNode *root) {
   g_free(document);
 }
 
+bool xml_tree_has_positions(const XmlNode *root) {
+  return reinterpret_cast<const Document *>(root)->positions;
+}
+
 XmlPosition xml_node_position(const XmlNode *node) {
-  return reinterpret_cast<const PlacedNode *>(node)->position;
+  // The root heads its document and every other node its record; in a tree
+  // with positions the position follows the node in both.
+  return reinterpret_cast<const PositionedNode *>(node)->position;
 }

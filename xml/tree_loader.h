@@ -5,6 +5,7 @@
 #pragma once
 
 #include <glib.h>
+#include <cstdint>
 
 #include <string>
 
@@ -23,9 +24,9 @@ struct XmlLoadError {
   XmlPosition position;
 };
 
-enum class XmlPositions {
-  kSkip,    // positions read as 0:0 (the XML node library's case)
-  kRecord,  // each element's position is recorded
+enum class XmlPositions : std::uint8_t {
+  kSkip,    // no positions are kept (the XML node library's case)
+  kRecord,  // each element's position is recorded, beside its node
 };
 
 // Loads the file at |path|: the root of its tree, released with
@@ -36,6 +37,10 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
 // Releases the tree whose root xml_tree_load returned.
 void xml_tree_free(XmlNode *root);
 
+// Whether the tree whose root xml_tree_load returned keeps positions.
+bool xml_tree_has_positions(const XmlNode *root);
+
 // Where the start tag of |node|, an element of a tree loaded with
-// XmlPositions::kRecord, begins (its '<').
+// XmlPositions::kRecord, begins (its '<'). A tree loaded without positions
+// has no room for them: asking one of its nodes is an error.
 XmlPosition xml_node_position(const XmlNode *node);

@@ -70,10 +70,15 @@ TEST_F(TreeLoaderTest, Utf16ColumnsCountCharacters) {
   EXPECT_EQ(at(child(tree.root, 0)), "1:5");
 }
 
-TEST_F(TreeLoaderTest, WithoutPositionsEveryNodeIsAtNowhere) {
-  Tree tree{xml_tree_load(put("<a>\n<b/></a>").c_str(), XmlPositions::kSkip, nullptr)};
-  ASSERT_NE(tree.root, nullptr);
-  EXPECT_EQ(at(child(tree.root, 0)), "0:0");
+TEST_F(TreeLoaderTest, PositionsAreKeptOnlyWhenAskedFor) {
+  const std::string path = put("<a>\n<b/></a>");
+  Tree without{xml_tree_load(path.c_str(), XmlPositions::kSkip, nullptr)};
+  ASSERT_NE(without.root, nullptr);
+  EXPECT_FALSE(xml_tree_has_positions(without.root));
+  Tree with{xml_tree_load(path.c_str(), XmlPositions::kRecord, nullptr)};
+  ASSERT_NE(with.root, nullptr);
+  EXPECT_TRUE(xml_tree_has_positions(with.root));
+  EXPECT_EQ(at(child(with.root, 0)), "2:1");
 }
 
 TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {

@@ -98,12 +98,17 @@ const gchar *integer_text(EventDeclaration *declaration, gint32 value) {
 }
 
 // |value| as g_ascii_dtostr writes it: printf's %.17g in the C locale, which
-// std::to_chars gives exactly, without printf's cost or the locale.
+// std::to_chars gives exactly, without printf's cost or the locale. A
+// libstdc++ without to_chars for double (before GCC 11) gets GLib's own.
 const gchar *double_text(EventDeclaration *declaration, double value) {
   gchar buffer[G_ASCII_DTOSTR_BUF_SIZE];
+#if defined(__cpp_lib_to_chars)
   const std::to_chars_result end =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
   return g_string_chunk_insert_len(declaration->strings, buffer, end.ptr - buffer);
+#else
+  return g_string_chunk_insert(declaration->strings, g_ascii_dtostr(buffer, sizeof buffer, value));
+#endif
 }
 
 const gchar *value_to_text(EventDeclaration *declaration, gconstpointer value, ValueType type) {

@@ -3,6 +3,7 @@
 // so a run that stops waiting still leaves the registry as it asked.
 #include <glib.h>
 #include <unistd.h>
+#include <cstdint>
 
 #include <event2/event_producer.h>
 #include "key_file_text.h"
@@ -15,7 +16,11 @@ static GQuark event2_error_quark() {
 }
 #define EVENT2_ERROR (event2_error_quark())
 
-enum Event2Error { EVENT2_ERROR_INVALID, EVENT2_ERROR_NOT_REGISTERED, EVENT2_ERROR_STORAGE };
+enum Event2Error : std::uint8_t {
+  EVENT2_ERROR_INVALID,
+  EVENT2_ERROR_NOT_REGISTERED,
+  EVENT2_ERROR_STORAGE
+};
 
 struct _EventProducer {
   gchar *name;

@@ -17,7 +17,7 @@ fail() {
 matches() {
   local pattern=$1
   shift
-  grep -E -c "$@" -- "$pattern" >/dev/null
+  grep -E -c "$@" -e "$pattern" >/dev/null
 }
 
 # contains STRING [GREP_OPTION...]: standard input has a line holding STRING
@@ -25,7 +25,7 @@ matches() {
 contains() {
   local string=$1
   shift
-  grep -F -c "$@" -- "$string" >/dev/null
+  grep -F -c "$@" -e "$string" >/dev/null
 }
 
 # run_example LIBDIR COMMAND...: add, check, remove, check, on example/lights,
@@ -101,8 +101,20 @@ elf_files() {
   done
 }
 
-# has_relation LIST NAME: NAME is one of the comma-separated relations.
-has_relation() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ *(.*//' | matches "^$2\$" -x; }
+# has_relation RELATIONS NAME: NAME is among RELATIONS (a control field's
+# value), also under the name Debian's 64-bit time transition gave some
+# library packages (NAMEt64).
+has_relation() {
+  tr ',|' '\n\n' <<<"$1" | sed 's/^ *//; s/ *(.*//; s/:.*//' | contains "$2" -x -e "$2t64"
+}
+
+# quietly LOG COMMAND...: COMMAND's output goes to LOG, and is shown when it
+# fails.
+quietly() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { cat "$log"; fail "failed (output above): $*"; }
+}
 
 # dpkg_root_init ROOT: an empty dpkg database in ROOT in which the host's
 # packages and architectures count as installed, so that dependencies

@@ -18,11 +18,14 @@ mount -t tmpfs tmpfs /run
 mount -t tmpfs tmpfs /var/log
 mkdir -p /run/systemd/journal /run/sandbox/root/usr/lib/systemd/catalog
 
-# A quiet journal in memory: no kernel messages, no forwarding, no limits.
+# A quiet journal in memory: no kernel messages, no forwarding, no limits,
+# and the kernel's audit left as it is (journald older than the Audit= key
+# ignores it with a warning).
 cat >/run/sandbox/journald.conf <<'CONF'
 [Journal]
 Storage=volatile
 ReadKMsg=no
+Audit=no
 ForwardToSyslog=no
 ForwardToKMsg=no
 ForwardToConsole=no
@@ -35,12 +38,18 @@ for d in /etc/systemd/journald.conf.d /usr/lib/systemd/journald.conf.d; do
 done
 
 "$journald" 2>"$out/journald.err" &
+journald_pid=$!
+# Up once it has its socket and its journal file, and still running: a
+# journald that cannot run here (no cgroups, say) may make the socket and
+# exit.
 tries=0
-until [ -S /run/systemd/journal/socket ]; do
+until [ -S /run/systemd/journal/socket ] && [ -n "$(find /run/log/journal -name '*.journal' 2>/dev/null)" ]; do
+  if ! kill -0 "$journald_pid" 2>/dev/null; then exit 77; fi
   tries=$((tries + 1))
   if [ "$tries" -gt 100 ]; then exit 77; fi  # 10 s
   sleep 0.1
 done
+kill -0 "$journald_pid" 2>/dev/null || exit 77
 
 status=0
 "$@" || status=$?

@@ -80,7 +80,7 @@ bool reap_within(int pid, double timeout, int *wait_status) {
 }
 
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
-                          gchar **env) {
+                          gchar **env, const std::string &out_to) {
   TempDir scratch;
   const std::vector<std::string> argv = wrapped_command(program, args);
   std::vector<gchar *> argv_c = c_argv(argv);
@@ -88,7 +88,7 @@ ProgramResult run_program(const std::string &program, const std::vector<std::str
   // Output goes to files, so that a run is bounded by the kill timeout alone.
   const std::string out_path = scratch / "out";
   const std::string err_path = scratch / "err";
-  UniqueFd out_fd(open_or_fail(out_path, O_WRONLY | O_CREAT | O_TRUNC));
+  UniqueFd out_fd(open_or_fail(out_to.empty() ? out_path : out_to, O_WRONLY | O_CREAT | O_TRUNC));
   UniqueFd err_fd(open_or_fail(err_path, O_WRONLY | O_CREAT | O_TRUNC));
   OutputFds output{out_fd.get(), err_fd.get()};
 
@@ -111,7 +111,7 @@ ProgramResult run_program(const std::string &program, const std::vector<std::str
     if (!result.killed && WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   }
   result.seconds = static_cast<double>(g_get_monotonic_time() - start) / 1e6;
-  result.out = read_file(out_path);
+  if (out_to.empty()) result.out = read_file(out_path);
   result.err = read_file(err_path);
   return result;
 }

@@ -36,6 +36,7 @@ std::vector<gchar *> c_argv(const std::vector<std::string> &argv);
 bool reap_within(int pid, double timeout, int *wait_status);
 
 // Runs |program| with |args| behind the wrapper, in environment |env| (NULL:
-// this process's), and waits for it at most kill_timeout_seconds().
+// this process's), and waits for it at most kill_timeout_seconds(). Standard
+// output goes to |out_to| when given (such as /dev/full), and |out| is empty.
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
-                          gchar **env = nullptr);
+                          gchar **env = nullptr, const std::string &out_to = "");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <cstdint>
 
 #include <map>
 #include <string>
@@ -24,7 +25,7 @@ struct ToolResult {
   bool killed = false;                // it outlived kill_timeout_seconds() and was killed
 };
 
-enum class EventLibrary {
+enum class EventLibrary : std::uint8_t {
   kStandIn,  // the real stand-in registry
   kFake,     // the scriptable fake
 };

@@ -11,6 +11,8 @@ G_BEGIN_DECLS
 typedef struct _EventProducer EventProducer;
 typedef struct _EventDeclaration EventDeclaration;
 
+/* The platform's interface fixes this type, and with it its size. */
+/* NOLINTNEXTLINE(performance-enum-size) */
 typedef enum {
   VALUE_TYPE_NONE = 0,
   VALUE_TYPE_INTEGER = 1,

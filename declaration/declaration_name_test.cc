@@ -1,4 +1,4 @@
-#include "run/declaration_name.h"
+#include "declaration/declaration_name.h"
 
 #include <gtest/gtest.h>
 
