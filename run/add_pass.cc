@@ -57,6 +57,7 @@ gboolean add_pass(gpointer data) {
   if (dir != nullptr) {
     context->success = 0;
     bool scanned = true;
+    // cppcheck-suppress readdirCalled ; one thread, one listing: readdir_r is deprecated
     while (const struct dirent *entry = readdir(dir)) {
       if (is_dot_or_dot_dot(entry->d_name)) continue;
       if (!add_entry(context, entry->d_name, entry->d_type)) {

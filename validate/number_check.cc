@@ -38,28 +38,27 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
     g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
     return finding<Code::kBooleanNot0Or1>(text, reading);
   }
+  const bool out_of_range = reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32;
+  const bool octal = looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed;
+  // Most values are fine: the reading is formatted only for a finding.
+  if (reading_of_text.whole && !out_of_range && !octal) return std::nullopt;
   g_autofree gchar *reading = g_strdup_printf("%d", value);
   if (!reading_of_text.whole) {
     return finding<Code::kNumberNotWhole>(text, reading);
   }
-  if (reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32) {
+  if (out_of_range) {
     return finding<Code::kNumberOutOfRange>(text, reading);
   }
-  if (looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed) {
-    return finding<Code::kNumberOctal>(text, reading);
-  }
-  return std::nullopt;
+  return finding<Code::kNumberOctal>(text, reading);
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
   const DoubleReading read = read_double_text(text);
+  if (read.whole && !read.out_of_range) return std::nullopt;
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];
   g_ascii_dtostr(reading, sizeof reading, read.value);
   if (!read.whole) {
     return finding<Code::kDoubleNotWhole>(text, reading);
   }
-  if (read.out_of_range) {
-    return finding<Code::kDoubleOutOfRange>(text, reading);
-  }
-  return std::nullopt;
+  return finding<Code::kDoubleOutOfRange>(text, reading);
 }

@@ -59,9 +59,10 @@ void check_entry_name(FileDiagnostics *file, const char *entry,
   if (added || first->second == entry) return;
   warn<Code::kDuplicateDeclaration>(
       file, quoted(name).c_str(), quoted(first->second.c_str()).c_str(),
-      listed ? "the file that add mode lists later replaces the other (here this one)"
-             : "add mode registers both under one name, and the file it lists later replaces "
-               "the other");
+      listed ? "add mode passes both under one name, this one later, and the event system "
+               "decides (the stand-in keeps the later: this one)"
+             : "add mode passes both under one name, in the order the directory lists them, "
+               "and the event system decides (the stand-in keeps the one passed later)");
 }
 
 }  // namespace
