@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 #include "xml/arena.h"
 
 namespace {
@@ -80,6 +80,17 @@ struct PlacedAttribute {
   XmlAttribute attribute;
   const gchar *uri;
 };
+
+// How the text is made of units, as the parser tells it from its first bytes.
+enum class TextUnits : std::uint8_t { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
+
+TextUnits text_units(const gchar *contents, gsize length) {
+  if (length < 2) return TextUnits::kBytes;
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || bytes[0] == 0) return TextUnits::kUtf16BigEndian;
+  if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || bytes[1] == 0) return TextUnits::kUtf16LittleEndian;
+  return TextUnits::kBytes;
+}
 
 // White space of an open element's text that the file protects (a character
 // reference, CDATA), tracked only in a tree with positions.
@@ -189,6 +200,7 @@ struct Builder {
   // other handler took ended.
   const gchar *contents = nullptr;
   gsize length = 0;
+  TextUnits units = TextUnits::kBytes;
   std::vector<ProtectedSpace> protected_space;
   bool in_cdata = false;
   XmlPosition after_default;
@@ -419,8 +431,8 @@ XmlPosition advance(XmlPosition at, const char *text, gsize length) {
 
 // Whether the character data being reported is protected from trimming in
 // the file's eyes: inside CDATA, or a character reference. A reference is
-// reported on its own, and its text in the file starts with '&' (in UTF-16,
-// beside a zero byte).
+// reported on its own, and its text in the file starts with '&', which text
+// cannot hold as such: one byte, or in UTF-16 one unit.
 bool is_protected(const Builder *builder, const XML_Char *text) {
   if (builder->in_cdata) return true;
   // Text the parser hands out of the file's own bytes is no reference, which
@@ -431,7 +443,12 @@ bool is_protected(const Builder *builder, const XML_Char *text) {
   const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
   if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
   const gchar *raw = builder->contents + at;
-  return raw[0] == '&' || (raw[0] == '\0' && raw[1] == '&');
+  switch (builder->units) {
+    case TextUnits::kUtf16LittleEndian: return raw[0] == '&' && raw[1] == '\0';
+    case TextUnits::kUtf16BigEndian: return raw[0] == '\0' && raw[1] == '&';
+    case TextUnits::kBytes: break;
+  }
+  return raw[0] == '&';
 }
 
 // Notes the protected white space of |text|, about to be appended to |body|
@@ -795,6 +812,7 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
   builder.contents = contents;
   builder.length = length;
+  builder.units = text_units(contents, length);
   builder.utf8 = document->positions && may_be_utf8_with_line_feeds(contents, length);
   document->encoding.utf8_byte_order_mark = length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0;
   // Elements still open when it stops are linked into the tree, which owns them.

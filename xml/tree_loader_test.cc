@@ -112,7 +112,7 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
       // CR LF one line end; a high surrogate at the very end; a lone low one.
       {std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18),
        "UTF-16 surrogate without its partner", "1:4"},
-      {std::string("\0<\0a\0>\0\r\0\n\xD8\x3D\xDC\xA1\0x\xDC\x00\0<\0/\0a\0>", 30),
+      {std::string("\0<\0a\0>\0\r\0\n\xD8\x3D\xDC\xA1\0x\xDC\x00\0<\0/\0a\0>", 26),
        "UTF-16 surrogate without its partner", "2:3"},
       {std::string("<\0a\0/\0>\0\n\0\x3D\xD8", 12), "UTF-16 surrogate without its partner", "2:1"},
   };
@@ -170,6 +170,33 @@ TEST_F(TreeLoaderTest, TellsWhereProtectedWhiteSpaceWasTrimmed) {
     EXPECT_EQ(xml_tree_trimmed_protected_space(tree.root, child(tree.root, 0)), c.trimmed)
         << document;
     EXPECT_FALSE(xml_tree_trimmed_protected_space(tree.root, tree.root)) << document;
+  }
+}
+
+// In UTF-16, a reference is known by its '&' unit, not by a byte of another
+// character: U+2620 starts with the byte of '&' in either order.
+TEST_F(TreeLoaderTest, TellsProtectedWhiteSpaceInUtf16) {
+  const struct {
+    const char *body;
+    bool trimmed;
+  } cases[] = {
+      {"\xE2\x98\xA0 ", false},
+      {"&#x20;\xE2\x98\xA0", true},
+      {"x&#32;", true},
+  };
+  for (const char *encoding : {"UTF-16LE", "UTF-16BE"}) {
+    for (const auto &c : cases) {
+      const std::string text = std::string("<a><b>") + c.body + "</b></a>";
+      gsize length = 0;
+      g_autofree gchar *wide =
+          g_convert(text.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
+      ASSERT_NE(wide, nullptr);
+      Tree tree{
+          xml_tree_load(put(std::string(wide, length)).c_str(), XmlPositions::kRecord, nullptr)};
+      ASSERT_NE(tree.root, nullptr) << encoding << " " << c.body;
+      EXPECT_EQ(xml_tree_trimmed_protected_space(tree.root, child(tree.root, 0)), c.trimmed)
+          << encoding << " " << c.body;
+    }
   }
 }
 
