@@ -67,4 +67,5 @@ void answer_queue_push(AnswerQueue *queue, EventProducer *producer, RequestDone 
   g_source_set_name(source, "event2 answer");
   g_hash_table_add(queue->sources, source);  // keeps our reference
   g_source_attach(source, nullptr);
+  // cppcheck-suppress memleak ; the table holds the source, the source owns the answer
 }
