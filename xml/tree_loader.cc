@@ -848,7 +848,8 @@ const gchar *xml_attribute_namespace(const XmlAttribute *attribute) {
 }
 
 bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node) {
-  return reinterpret_cast<const Document *>(root)->trimmed_protected_space.contains(node);
+  const auto &trimmed = reinterpret_cast<const Document *>(root)->trimmed_protected_space;
+  return !trimmed.empty() && trimmed.contains(node);  // mostly empty: no hash then
 }
 
 XmlEncodingFacts xml_tree_encoding(const XmlNode *root) {
