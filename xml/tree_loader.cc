@@ -491,6 +491,8 @@ void on_text(void *data, const XML_Char *text, int length) {
       --length;
       ++skipped;
     }
+    // White space between elements, most of the calls: nothing to keep.
+    if (length == 0 && !builder->document->positions) return;
   }
   if (builder->document->positions) note_protected_space(builder, body, text, length, skipped);
   body.append(text, static_cast<gsize>(length));
