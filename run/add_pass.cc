@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "declaration/declaration_builder.h"
+#include "declaration/declaration_name.h"
 #include "event/event_library.h"
 #include "log/log_line.h"
-#include "declaration/declaration_name.h"
 #include "run/run_context.h"
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(DIR, closedir)

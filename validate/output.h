@@ -3,13 +3,14 @@
 // number of files checked.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "validate/diagnostic.h"
 
-enum class OutputFormat { kText, kJson };
+enum class OutputFormat : std::uint8_t { kText, kJson };
 
 class DiagnosticWriter {
  public:

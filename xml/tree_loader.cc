@@ -414,8 +414,7 @@ bool has_unpaired_surrogate(const gchar *contents, gsize length) {
 bool parse(Builder *builder, gsize length, XmlLoadError *error) {
   XML_Parser parser = builder->parser;
   // One call over the whole file: expat re-scans a token that spans feeds.
-  const bool parsed =
-      XML_ParseBuffer(parser, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
+  const bool parsed = XML_ParseBuffer(parser, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
   if (builder->refusal != nullptr) {
     set_error(error, builder->refusal, builder->refused_at);
     return false;
