@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include <expat.h>
@@ -434,20 +435,38 @@ bool parse(Builder *builder, gsize length, XmlLoadError *error) {
 // expat draws a salt for its hash tables from the kernel for every parser.
 // One salt drawn for the process keeps hash flooding out as well, and spares
 // a system call per file; 0, where none can be drawn, lets expat draw its own.
-unsigned long hash_salt() {
+// expat 2.8 deprecates the salt of an unsigned long for one of 16 bytes.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 8)
+struct HashSalt {
+  std::uint8_t bytes[16] = {};
+  bool drawn = false;
+};
+
+void set_hash_salt(XML_Parser parser) {
+  static const HashSalt salt = [] {
+    HashSalt drawn;
+    drawn.drawn = getrandom(drawn.bytes, sizeof drawn.bytes, GRND_NONBLOCK) ==
+                  static_cast<ssize_t>(sizeof drawn.bytes);
+    return drawn;
+  }();
+  if (salt.drawn) XML_SetHashSalt16Bytes(parser, salt.bytes);
+}
+#else
+void set_hash_salt(XML_Parser parser) {
   static const unsigned long salt = [] {
     unsigned long drawn = 0;
     if (getrandom(&drawn, sizeof drawn, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof drawn))
       drawn = 0;
     return drawn;
   }();
-  return salt;
+  XML_SetHashSalt(parser, salt);
 }
+#endif
 
 XML_Parser new_parser(Builder *builder) {
   XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
   if (parser == nullptr) return nullptr;
-  XML_SetHashSalt(parser, hash_salt());
+  set_hash_salt(parser);
   XML_SetReturnNSTriplet(parser, XML_TRUE);
   XML_SetUserData(parser, builder);
   XML_SetElementHandler(parser, on_start, on_end);
