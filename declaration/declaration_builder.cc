@@ -36,7 +36,7 @@ bool add_item(EventDeclaration *declaration, const DeclarationItem *item, Number
   } else {
     gconstpointer value = convert_value(item, number);
     if (value == nullptr) {
-      log_line(LogKind::kUnknownValueType, "Unrecognized value type encountered");
+      log_line<LogKind::kUnknownValueType>();
       return false;
     }
     event_declaration_add_key_value(declaration, item->key, value, item->value_type);
@@ -74,7 +74,7 @@ EventDeclaration *read_declaration_file(const gchar *path) {
   EventDeclaration *declaration = build_declaration(items);
   declaration_items_free(items);
   if (declaration == nullptr) {
-    log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
+    log_line<LogKind::kFileNotParsed>(path);
     return nullptr;
   }
   return declaration;

@@ -3,26 +3,16 @@
 #pragma once
 
 #include <glib.h>
-#include <cstdint>
 
 #include <string>
 
 #include <xmlnode/xmlnode.h>
 
-enum class DeclarationProblemKind : std::uint8_t {
-  kWrongRoot,          // the root is not an unqualified Declaration
-  kWrongChild,         // a child of the root is not an unqualified Item
-  kKeyAttribute,       // a Key attribute other than NameSpace or NiceName
-  kKeyWithoutBody,     // a Key without text
-  kValueAttribute,     // a value element whose first attribute is not NiceName
-  kTagAttribute,       // a Tag with an attribute
-  kTagWithoutBody,     // a Tag without text
-  kUnexpectedElement,  // an element inside Item that the format does not have
-};
+#include "problems/problems.h"
 
 struct DeclarationProblem {
-  DeclarationProblemKind kind;
-  std::string message;  // the text add mode logs for it
+  LogKind kind;         // the line add mode logs for it
+  std::string message;  // its text
   const XmlNode *node;  // the offending element
 };
 

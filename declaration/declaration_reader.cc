@@ -7,24 +7,10 @@
 
 namespace {
 
-LogKind log_kind_of(DeclarationProblemKind kind) {
-  switch (kind) {
-    case DeclarationProblemKind::kWrongRoot: return LogKind::kUnexpectedRoot;
-    case DeclarationProblemKind::kWrongChild: return LogKind::kUnexpectedItem;
-    case DeclarationProblemKind::kKeyAttribute: return LogKind::kKeyAttribute;
-    case DeclarationProblemKind::kKeyWithoutBody: return LogKind::kKeyWithoutBody;
-    case DeclarationProblemKind::kValueAttribute: return LogKind::kValueAttribute;
-    case DeclarationProblemKind::kTagAttribute: return LogKind::kTagAttribute;
-    case DeclarationProblemKind::kTagWithoutBody: return LogKind::kTagWithoutBody;
-    case DeclarationProblemKind::kUnexpectedElement: return LogKind::kUnexpectedElement;
-  }
-  return LogKind::kUnexpectedElement;
-}
-
 // Every problem the reader logs goes through here. Add mode reports the first
 // problem only.
 gboolean log_first_problem(const DeclarationProblem *problem, gpointer /*data*/) {
-  log_text(log_kind_of(problem->kind), problem->message.c_str());
+  log_text(problem->kind, problem->message.c_str());
   return FALSE;
 }
 
@@ -36,11 +22,11 @@ gboolean read_declaration_items(const gchar *path, XmlNode **document, GList **i
   // The items borrow the document's strings instead of copying them.
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
-    log_line(LogKind::kFileNotLoaded, "Failed to load file: %s", path);
+    log_line<LogKind::kFileNotLoaded>(path);
     return FALSE;
   }
   if (!read_declaration_tree(root, log_first_problem, nullptr, items)) {
-    log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", path);
+    log_line<LogKind::kFileNotParsed>(path);
     return FALSE;
   }
   *document = static_cast<XmlNode *>(g_steal_pointer(&root));

@@ -15,10 +15,13 @@ struct Walk {
   bool stopped = false;
 };
 
-// Hands a problem to the walk's handler; |message| is taken.
-void report(Walk *walk, DeclarationProblemKind kind, const XmlNode *node, gchar *message) {
-  g_autofree gchar *text = message;
-  const DeclarationProblem problem{kind, text, node};
+// Hands a problem of |kKind| at |node| to the walk's handler, its message
+// the kind's line with |args|.
+template <LogKind kKind, typename... Args>
+void report(Walk *walk, const XmlNode *node, Args... args) {
+  static_assert(code_of(kKind) != nullptr, "the validator reports each problem the reader finds");
+  g_autofree gchar *text = log_kind_text<kKind>(args...);
+  const DeclarationProblem problem{kKind, text, node};
   walk->failed = true;
   if (!walk->handler(&problem, walk->data)) walk->stopped = true;
 }
@@ -46,15 +49,12 @@ bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
     } else if (strcmp(attribute->name, kNiceNameAttribute) == 0) {
       replace(item, &DeclarationItem::key_nice_name, attribute->value);
     } else {
-      report(walk, DeclarationProblemKind::kKeyAttribute, element,
-             g_strdup_printf("Expected attribute \"%s\" or \"%s\", found %s", kNameSpaceAttribute,
-                             kNiceNameAttribute, attribute->name));
+      report<LogKind::kKeyAttribute>(walk, element, attribute->name);
       return false;
     }
   }
   if (element->body == nullptr) {
-    report(walk, DeclarationProblemKind::kKeyWithoutBody, element,
-           g_strdup_printf("\"key\" element has no body"));
+    report<LogKind::kKeyWithoutBody>(walk, element);
     return false;
   }
   replace(item, &DeclarationItem::key, element->body);
@@ -68,8 +68,7 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
   if (strcmp(first->name, kNiceNameAttribute) != 0) {
-    report(walk, DeclarationProblemKind::kValueAttribute, element,
-           g_strdup_printf("Expected attribute \"%s\", found %s", kNiceNameAttribute, first->name));
+    report<LogKind::kValueAttribute>(walk, element, first->name);
     return false;
   }
   replace(item, &DeclarationItem::value_nice_name, first->value);
@@ -80,13 +79,11 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
 bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   if (element->attributes != nullptr) {
     auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-    report(walk, DeclarationProblemKind::kTagAttribute, element,
-           g_strdup_printf("Unexpected attribute: %s", first->name));
+    report<LogKind::kTagAttribute>(walk, element, first->name);
     return false;
   }
   if (element->body == nullptr) {
-    report(walk, DeclarationProblemKind::kTagWithoutBody, element,
-           g_strdup_printf("\"tag\" element has no body"));
+    report<LogKind::kTagWithoutBody>(walk, element);
     return false;
   }
   if (item != nullptr) item->tags = g_list_prepend(item->tags, element->body);
@@ -98,8 +95,7 @@ bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   const ValueType type = value_type_of_element(element->name);
   if (type != VALUE_TYPE_NONE) return read_value(walk, element, type, item);
   if (named(element, kTagElement)) return read_tag(walk, element, item);
-  report(walk, DeclarationProblemKind::kUnexpectedElement, element,
-         g_strdup_printf("Unexpected element: %s", element->name));
+  report<LogKind::kUnexpectedElement>(walk, element, element->name);
   return false;
 }
 
@@ -107,8 +103,7 @@ bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
 // it. Returns false when it reported a problem.
 bool read_item(Walk *walk, const XmlNode *node, GList **items) {
   if (!is_unqualified(node, kItemElement)) {
-    report(walk, DeclarationProblemKind::kWrongChild, node,
-           g_strdup_printf("Expected %s, found %s", kItemElement, node->name));
+    report<LogKind::kUnexpectedItem>(walk, node, node->name);
     return false;
   }
   DeclarationItem *item = items != nullptr ? declaration_item_new() : nullptr;
@@ -132,8 +127,7 @@ gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler ha
   if (items != nullptr) *items = nullptr;
   Walk walk{handler, data};
   if (!is_unqualified(root, kDeclarationElement)) {
-    report(&walk, DeclarationProblemKind::kWrongRoot, root,
-           g_strdup_printf("Expected %s, found %s", kDeclarationElement, root->name));
+    report<LogKind::kUnexpectedRoot>(&walk, root, root->name);
     return FALSE;
   }
   // Items are kept only while no problem has been found: after one, the walk

@@ -14,7 +14,7 @@
 namespace {
 
 struct Seen {
-  DeclarationProblemKind kind;
+  LogKind kind;
   std::string message;
   std::string element;  // name of the offending element and its line
   bool operator==(const Seen &) const = default;
@@ -70,10 +70,10 @@ TEST_F(TreeReaderTest, GoingOnReportsTheFirstProblemOfEveryItem) {
   EXPECT_EQ(items, nullptr);
   EXPECT_EQ(handler_.seen,
             (std::vector<Seen>{
-                {DeclarationProblemKind::kKeyAttribute,
+                {LogKind::kKeyAttribute,
                  "Expected attribute \"NameSpace\" or \"NiceName\", found Unit", "Key:2"},
-                {DeclarationProblemKind::kWrongChild, "Expected Item, found Wrong", "Wrong:4"},
-                {DeclarationProblemKind::kTagWithoutBody, "\"tag\" element has no body", "Tag:5"},
+                {LogKind::kUnexpectedItem, "Expected Item, found Wrong", "Wrong:4"},
+                {LogKind::kTagWithoutBody, "\"tag\" element has no body", "Tag:5"},
             }));
 }
 
@@ -88,22 +88,22 @@ TEST_F(TreeReaderTest, StoppingReportsOnlyTheFirstProblem) {
 TEST_F(TreeReaderTest, AWrongRootAlwaysStops) {
   EXPECT_FALSE(walk("<Declarations><Wrong/></Declarations>", TRUE, nullptr));
   EXPECT_EQ(handler_.seen,
-            (std::vector<Seen>{{DeclarationProblemKind::kWrongRoot,
+            (std::vector<Seen>{{LogKind::kUnexpectedRoot,
                                 "Expected Declaration, found Declarations", "Declarations:1"}}));
 }
 
 TEST_F(TreeReaderTest, EveryKindOnItsElement) {
   const struct {
     const char *item;  // inside <Declaration><Item>...</Item></Declaration>
-    DeclarationProblemKind kind;
+    LogKind kind;
     const char *element;
   } cases[] = {
-      {"<Key Unit='W'>a</Key>", DeclarationProblemKind::kKeyAttribute, "Key"},
-      {"<Key/>", DeclarationProblemKind::kKeyWithoutBody, "Key"},
-      {"<Double Unit='W'/>", DeclarationProblemKind::kValueAttribute, "Double"},
-      {"<Tag a='1'>t</Tag>", DeclarationProblemKind::kTagAttribute, "Tag"},
-      {"<Tag> </Tag>", DeclarationProblemKind::kTagWithoutBody, "Tag"},
-      {"<Float/>", DeclarationProblemKind::kUnexpectedElement, "Float"},
+      {"<Key Unit='W'>a</Key>", LogKind::kKeyAttribute, "Key"},
+      {"<Key/>", LogKind::kKeyWithoutBody, "Key"},
+      {"<Double Unit='W'/>", LogKind::kValueAttribute, "Double"},
+      {"<Tag a='1'>t</Tag>", LogKind::kTagAttribute, "Tag"},
+      {"<Tag> </Tag>", LogKind::kTagWithoutBody, "Tag"},
+      {"<Float/>", LogKind::kUnexpectedElement, "Float"},
   };
   for (const auto &c : cases) {
     const std::string document =

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "declaration/declaration_builder.h"
-#include "validate/codes.h"
+#include "problems/problems.h"
 #include "validate/file_check.h"
 
 namespace {

@@ -24,24 +24,6 @@ extern "C" int sd_journal_sendv(const struct iovec *iov, int n) __attribute__((w
 
 namespace {
 
-// Fixed for good: operators' filters and the catalog use them.
-constexpr const char *kMessageIds[kLogKindCount] = {
-    "be33256b35ee4fe0a25fd26bb53efd62",  // kFileNotLoaded
-    "aa6c17cdbc2544baa2a790acf3c00721",  // kUnexpectedRoot
-    "4841130e252b423f890d7290767197f5",  // kUnexpectedItem
-    "8e25a7b80cec46f491f628e901fe449c",  // kKeyAttribute
-    "7c47df4b628341ee80443b5ef319cfc7",  // kKeyWithoutBody
-    "562ced6b22234714805a9a54ca95b478",  // kValueAttribute
-    "ec11b320b15c43f8bce0d118daf3dbcb",  // kTagAttribute
-    "2812b8b9a2c545cfbfc5a70e4cbcaaaa",  // kTagWithoutBody
-    "5d2e58d80e3e4c179eeb6398b2597f53",  // kUnexpectedElement
-    "ef98bbb404fe4406862f1c0595adf137",  // kFileNotParsed
-    "af749247b36b41519bb68d578a7830a8",  // kUnknownValueType
-    "a98962cc81a042568b920d26ccdfaec4",  // kInvalidDeclarationFile
-    "2855f885650240a9b06154d0bc0fc714",  // kAddRefused
-    "4cf940763a8c4bddb823baa8f2865d49",  // kRemoveRefused
-};
-
 // What the current lines are about; borrowed from the scopes that set them.
 // The tool has one thread.
 const gchar *app_name = nullptr;
@@ -80,6 +62,8 @@ JournalSend journal_send() {
     JournalSend found = nullptr;
     static_assert(sizeof found == sizeof symbol);
     memcpy(&found, &symbol, sizeof found);  // POSIX allows it; ISO C++ has no cast
+    // The library stays loaded for the life of the process: |found| is in it.
+    // cppcheck-suppress resourceLeak
     return found;
   }();
   return send;
@@ -121,7 +105,7 @@ bool send_to_journal(LogKind kind, const gchar *message) {
 }  // namespace
 
 const char *log_message_id(LogKind kind) {
-  return kMessageIds[static_cast<int>(kind)];
+  return log_kind_info(kind).message_id;
 }
 
 bool log_journal_built() {
@@ -153,7 +137,7 @@ LogFileScope::~LogFileScope() {
 
 // C varargs, not a parameter pack: the compiler checks every caller's format
 // against its arguments, and syslog gets them as they came.
-void log_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
+void log_formatted_line(LogKind kind, const char *format, ...) {  // NOLINT(cert-dcl50-cpp)
   va_list args;
   va_start(args, format);
 #ifdef EDH_HAVE_JOURNAL

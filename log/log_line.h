@@ -4,27 +4,9 @@
 #pragma once
 
 #include <glib.h>
-#include <cstdint>
 
-// Every kind of line the tool writes. Each has a MESSAGE_ID of its own and an
-// entry in event-declaration-handler.catalog that explains it.
-enum class LogKind : std::uint8_t {
-  kFileNotLoaded,           // "Failed to load file: <path>"
-  kUnexpectedRoot,          // "Expected Declaration, found <name>"
-  kUnexpectedItem,          // "Expected Item, found <name>"
-  kKeyAttribute,            // "Expected attribute "NameSpace" or "NiceName", found <name>"
-  kKeyWithoutBody,          // ""key" element has no body"
-  kValueAttribute,          // "Expected attribute "NiceName", found <name>"
-  kTagAttribute,            // "Unexpected attribute: <name>"
-  kTagWithoutBody,          // ""tag" element has no body"
-  kUnexpectedElement,       // "Unexpected element: <name>"
-  kFileNotParsed,           // "Failed to parse file: <path>"
-  kUnknownValueType,        // "Unrecognized value type encountered"
-  kInvalidDeclarationFile,  // "File <name> is not a valid declaration xml"
-  kAddRefused,              // "Could not add declaration: <reason>"
-  kRemoveRefused,           // "Could not remove declaration: <reason>"
-};
-inline constexpr int kLogKindCount = 14;
+// Every kind of line, with its format and MESSAGE_ID: problems/problems.def.
+#include "problems/problems.h"
 
 // The journal's MESSAGE_ID of |kind|: 32 lowercase hexadecimal digits.
 const char *log_message_id(LogKind kind);
@@ -59,11 +41,18 @@ class LogFileScope {
   const gchar *previous_;
 };
 
-// Writes one warning line of |kind|. The journal gets the text without the
-// line feed that ends some formats; where the journal cannot take it, the line
-// goes to syslog(3) with |format| and the arguments as they are. |format| is
-// always a constant of the caller's.
-void log_line(LogKind kind, const char *format, ...) G_GNUC_PRINTF(2, 3);
+// Writes one warning line of |kind| with |format|, the kind's own. The
+// journal gets the text without the line feed that ends some formats; where
+// the journal cannot take it, the line goes to syslog(3) with |format| and the
+// arguments as they are. Called through log_line<kind>.
+void log_formatted_line(LogKind kind, const char *format, ...) G_GNUC_PRINTF(2, 3);
+
+// Writes one warning line of |kKind|, its format filled in with |args|, which
+// the compiler checks against it.
+template <LogKind kKind, typename... Args>
+void log_line(Args... args) {
+  log_formatted_line(kKind, LogFormat<kKind>::kText, args...);
+}
 
 // The same for a line already formatted: |text| is data, sent as it is, and
 // to syslog(3) as "%s".

@@ -41,7 +41,7 @@ class JournalLineTest : public LogLineTest {
 TEST_F(JournalLineTest, JournalTakesTheLineWithItsFields) {
   LogApplicationScope application("Lights", "/usr/share/lights/events");
   LogFileScope file("/usr/share/lights/events/door.xml");
-  log_line(LogKind::kUnexpectedElement, "Unexpected element: %s", "Unit");
+  log_line<LogKind::kUnexpectedElement>("Unit");
 
   ASSERT_EQ(log_.journal().size(), 1u);
   const JournalEntry entry = log_.journal()[0];
@@ -58,20 +58,20 @@ TEST_F(JournalLineTest, JournalTakesTheLineWithItsFields) {
 }
 
 TEST_F(JournalLineTest, FieldsFollowTheScopes) {
-  log_line(LogKind::kUnknownValueType, "Unrecognized value type encountered");
+  log_line<LogKind::kUnknownValueType>();
   {
     LogApplicationScope application("App", "/apps/a");
     {
       LogFileScope outer("/apps/a/one.xml");
       {
         LogFileScope inner("/apps/a/two.xml");
-        log_line(LogKind::kFileNotLoaded, "Failed to load file: %s", "/apps/a/two.xml");
+        log_line<LogKind::kFileNotLoaded>("/apps/a/two.xml");
       }
-      log_line(LogKind::kFileNotParsed, "Failed to parse file: %s", "/apps/a/one.xml");
+      log_line<LogKind::kFileNotParsed>("/apps/a/one.xml");
     }
-    log_line(LogKind::kAddRefused, "Could not add declaration: %s\n", "no");
+    log_line<LogKind::kAddRefused>("no");
   }
-  log_line(LogKind::kRemoveRefused, "Could not remove declaration: %s\n", "no");
+  log_line<LogKind::kRemoveRefused>("no");
 
   std::vector<JournalEntry> entries = log_.journal();
   ASSERT_EQ(entries.size(), 5u);
@@ -96,7 +96,7 @@ TEST_F(JournalLineTest, OneTrailingLineFeedStaysOutOfTheJournal) {
       {"\n", ""},
       {"", ""},
   };
-  for (const auto &c : cases) log_line(LogKind::kAddRefused, "%s", c.text);
+  for (const auto &c : cases) log_formatted_line(LogKind::kAddRefused, "%s", c.text);
   std::vector<JournalEntry> entries = log_.journal();
   ASSERT_EQ(entries.size(), std::size(cases));
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -111,7 +111,7 @@ TEST_F(JournalLineTest, ValuesAreBytesNeverFormats) {
   const std::string file = directory + "/=%d\xc3.xml";
   LogApplicationScope application(name.c_str(), directory.c_str());
   LogFileScope scope(file.c_str());
-  log_line(LogKind::kFileNotLoaded, "Failed to load file: %s", file.c_str());
+  log_line<LogKind::kFileNotLoaded>(file.c_str());
 
   ASSERT_EQ(log_.journal().size(), 1u);
   JournalEntry entry = log_.journal()[0];
@@ -133,10 +133,8 @@ TEST_F(LogLineTest, WithoutJournalTheLineGoesToSyslogAsItIs) {
     LogCapture log;
     LogApplicationScope application("App", "/apps/a");
     LogFileScope file("/apps/a/bad.xml");
-    log_line(LogKind::kInvalidDeclarationFile, "File %s is not a valid declaration xml\n",
-             "bad.xml");
-    log_line(LogKind::kKeyAttribute, "Expected attribute \"%s\" or \"%s\", found %s", "NameSpace",
-             "NiceName", "%n");
+    log_line<LogKind::kInvalidDeclarationFile>("bad.xml");
+    log_line<LogKind::kKeyAttribute>("%n");
     EXPECT_EQ(log.lines(),
               (std::vector<LogLine>{
                   {LOG_WARNING, "File bad.xml is not a valid declaration xml\n"},
@@ -173,19 +171,19 @@ TEST_F(LogLineTest, FormattedTextIsSentAsItIs) {
 
 TEST_F(JournalLineTest, EveryKindSendsAnIdOfItsOwn) {
   std::set<std::string> ids;
-  for (int k = 0; k < kLogKindCount; ++k) {
+  for (size_t k = 0; k < kLogKindCount; ++k) {
     auto kind = static_cast<LogKind>(k);
     std::string id = log_message_id(kind);
     EXPECT_EQ(id.size(), 32u) << k;
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
     EXPECT_NE(id.find_first_not_of('0'), std::string::npos) << "the null id names nothing";
     ids.insert(id);
-    log_line(kind, "line %d", k);
+    log_formatted_line(kind, "line %zu", k);
   }
-  EXPECT_EQ(ids.size(), static_cast<size_t>(kLogKindCount));
+  EXPECT_EQ(ids.size(), kLogKindCount);
   std::vector<JournalEntry> entries = log_.journal();
-  ASSERT_EQ(entries.size(), static_cast<size_t>(kLogKindCount));
-  for (int k = 0; k < kLogKindCount; ++k) {
+  ASSERT_EQ(entries.size(), kLogKindCount);
+  for (size_t k = 0; k < kLogKindCount; ++k) {
     EXPECT_EQ(entries[k].fields["MESSAGE_ID"], log_message_id(static_cast<LogKind>(k))) << k;
   }
 }

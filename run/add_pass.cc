@@ -33,7 +33,7 @@ bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
   LogFileScope log_file(path);
   g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
   if (declaration == nullptr) {
-    log_line(LogKind::kInvalidDeclarationFile, "File %s is not a valid declaration xml\n", entry);
+    log_line<LogKind::kInvalidDeclarationFile>(entry);
     return false;
   }
   g_autofree gchar *name = declaration_name_of(entry);
@@ -57,6 +57,7 @@ gboolean add_pass(gpointer data) {
   if (dir != nullptr) {
     context->success = 0;
     bool scanned = true;
+    // cppcheck-suppress readdirCalled ; one thread, one listing: readdir_r is deprecated
     while (const struct dirent *entry = readdir(dir)) {
       if (is_dot_or_dot_dot(entry->d_name)) continue;
       if (!add_entry(context, entry->d_name, entry->d_type)) {

@@ -14,9 +14,9 @@ void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error)
   context->pending -= 1;
   if (error != nullptr) {
     if (context->mode != 0) {
-      log_line(LogKind::kAddRefused, "Could not add declaration: %s\n", error->message);
+      log_line<LogKind::kAddRefused>(error->message);
     } else {
-      log_line(LogKind::kRemoveRefused, "Could not remove declaration: %s\n", error->message);
+      log_line<LogKind::kRemoveRefused>(error->message);
     }
   }
   quit_if_nothing_pending(context);

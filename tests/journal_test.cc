@@ -199,7 +199,7 @@ TEST(Catalog, HasAnEntryForEveryMessageIdAndNoOther) {
     EXPECT_GT(line.size(), id.size() + sizeof("event-declaration-handler: ")) << "no subject";
   }
   std::set<std::string> sent;
-  for (int k = 0; k < kLogKindCount; ++k) sent.insert(log_message_id(static_cast<LogKind>(k)));
+  for (const LogKindInfo &kind : kLogKinds) sent.insert(kind.message_id);
   EXPECT_EQ(ids, sent);
 }
 

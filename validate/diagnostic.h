@@ -1,50 +1,13 @@
-// One finding of the validator, and the codes it may carry.
+// One finding of the validator; its codes are those of problems/problems.def.
 #pragma once
 
-#include <cstdint>
+#include <glib.h>
+
 #include <string>
 #include <vector>
 
+#include "problems/problems.h"
 #include "xml/tree_loader.h"
-
-enum class Severity : std::uint8_t { kError, kWarning };
-
-// Every kind of diagnostic; codes.cc gives each its stable name and its
-// explanation.
-enum class Code : std::uint8_t {
-  // Errors: what add mode rejects.
-  kLoadFailed,
-  kWrongRoot,
-  kWrongChild,
-  kKeyAttribute,
-  kKeyWithoutBody,
-  kValueAttribute,
-  kTagAttribute,
-  kTagWithoutBody,
-  kUnexpectedElement,
-  // Warnings: what add mode accepts, but hardly anyone means.
-  kNumberNotWhole,
-  kNumberOutOfRange,
-  kNumberOctal,
-  kBooleanNot0Or1,
-  kDoubleNotWhole,
-  kDoubleOutOfRange,
-  kItemWithoutKey,
-  kKeyReplaced,
-  kValueReplaced,
-  kDuplicateKey,
-  kDuplicateTag,
-  kNamespacedElement,
-  kIgnoredAttribute,
-  kIgnoredChild,
-  kIgnoredText,
-  kNoItem,
-  kDuplicateDeclaration,
-  kEmptyDeclarationName,
-  kNameWithoutXml,
-  kNameAfterXml,
-  kSkippedEntry,
-};
 
 struct Diagnostic {
   XmlPosition position;
@@ -60,3 +23,11 @@ struct FileDiagnostics {
   std::vector<Diagnostic> diagnostics;
   bool has_error = false;
 };
+
+// A warning's message: its code's format filled in with |args|, which the
+// compiler checks against it.
+template <Code kCode, typename... Args>
+std::string warning_message(Args... args) {
+  g_autofree gchar *text = g_strdup_printf(WarningFormat<kCode>::kText, args...);
+  return text;
+}

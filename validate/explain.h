@@ -3,6 +3,6 @@
 
 #include <cstdio>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 void write_explanation(const CodeInfo &info, FILE *out);

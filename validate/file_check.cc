@@ -8,20 +8,6 @@
 
 namespace {
 
-Code code_of(DeclarationProblemKind kind) {
-  switch (kind) {
-    case DeclarationProblemKind::kWrongRoot: return Code::kWrongRoot;
-    case DeclarationProblemKind::kWrongChild: return Code::kWrongChild;
-    case DeclarationProblemKind::kKeyAttribute: return Code::kKeyAttribute;
-    case DeclarationProblemKind::kKeyWithoutBody: return Code::kKeyWithoutBody;
-    case DeclarationProblemKind::kValueAttribute: return Code::kValueAttribute;
-    case DeclarationProblemKind::kTagAttribute: return Code::kTagAttribute;
-    case DeclarationProblemKind::kTagWithoutBody: return Code::kTagWithoutBody;
-    case DeclarationProblemKind::kUnexpectedElement: return Code::kUnexpectedElement;
-  }
-  return Code::kUnexpectedElement;
-}
-
 struct Collected {
   std::vector<Diagnostic> *out;
   FaultyNodes faulty;
@@ -31,7 +17,7 @@ struct Collected {
 gboolean collect_problem(const DeclarationProblem *problem, gpointer data) {
   auto *collected = static_cast<Collected *>(data);
   collected->out->push_back(
-      {xml_node_position(problem->node), code_of(problem->kind), problem->message});
+      {xml_node_position(problem->node), code_of(problem->kind)->code, problem->message});
   collected->faulty.insert(problem->node);
   return TRUE;
 }

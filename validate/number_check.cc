@@ -15,10 +15,10 @@ bool looks_octal(const char *text) {
   return text[0] == '0' && g_ascii_isdigit(text[1]);
 }
 
-// "<type> "<text>"<verdict>: it reads as <reading>"
-NumberFinding finding(Code code, const char *type, const char *text, const char *verdict,
-                      const char *reading) {
-  return {code, std::string(type) + " " + quoted(text) + verdict + ": it reads as " + reading};
+// The warning of |kCode| on |text|, which reads as |reading|.
+template <Code kCode>
+NumberFinding finding(const char *text, const char *reading) {
+  return {kCode, warning_message<kCode>(quoted(text).c_str(), reading)};
 }
 
 const char *truth(gint32 value) {
@@ -36,32 +36,29 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
   if (boolean) {
     if (strcmp(text, "0") == 0 || strcmp(text, "1") == 0) return std::nullopt;
     g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
-    return finding(Code::kBooleanNot0Or1, "Boolean", text, " is not 0 or 1", reading);
+    return finding<Code::kBooleanNot0Or1>(text, reading);
   }
+  const bool out_of_range = reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32;
+  const bool octal = looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed;
+  // Most values are fine: the reading is formatted only for a finding.
+  if (reading_of_text.whole && !out_of_range && !octal) return std::nullopt;
   g_autofree gchar *reading = g_strdup_printf("%d", value);
   if (!reading_of_text.whole) {
-    return finding(Code::kNumberNotWhole, "Integer", text, " is not wholly a number", reading);
+    return finding<Code::kNumberNotWhole>(text, reading);
   }
-  if (reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32) {
-    return finding(Code::kNumberOutOfRange, "Integer", text, " does not fit in 32 bits", reading);
+  if (out_of_range) {
+    return finding<Code::kNumberOutOfRange>(text, reading);
   }
-  if (looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed) {
-    return finding(Code::kNumberOctal, "Integer", text, " starts with 0, so it is octal", reading);
-  }
-  return std::nullopt;
+  return finding<Code::kNumberOctal>(text, reading);
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
   const DoubleReading read = read_double_text(text);
+  if (read.whole && !read.out_of_range) return std::nullopt;
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];
   g_ascii_dtostr(reading, sizeof reading, read.value);
   if (!read.whole) {
-    return finding(Code::kDoubleNotWhole, "Double", text, " is not wholly a number in C's notation",
-                   reading);
+    return finding<Code::kDoubleNotWhole>(text, reading);
   }
-  if (read.out_of_range) {
-    return finding(Code::kDoubleOutOfRange, "Double", text, " is out of the range of a double",
-                   reading);
-  }
-  return std::nullopt;
+  return finding<Code::kDoubleOutOfRange>(text, reading);
 }

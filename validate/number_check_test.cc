@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 
 namespace {
 

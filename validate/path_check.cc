@@ -20,8 +20,9 @@ std::string join(const std::string &directory, const char *entry) {
   return directory + "/" + entry;
 }
 
-void warn(FileDiagnostics *file, Code code, std::string message) {
-  file->diagnostics.push_back({kFileStart, code, std::move(message)});
+template <Code kCode, typename... Args>
+void warn(FileDiagnostics *file, Args... args) {
+  file->diagnostics.push_back({kFileStart, kCode, warning_message<kCode>(args...)});
 }
 
 // What the entry's name does to the declaration name, for a file add mode
@@ -30,17 +31,11 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
   if (file->has_error) return;
   const char *cut = declaration_name_end(entry);
   if (cut == nullptr) {
-    warn(file, Code::kNameWithoutXml,
-         "the file name has no \".xml\": the declaration is registered under the whole name " +
-             quoted(entry));
+    warn<Code::kNameWithoutXml>(file, quoted(entry).c_str());
   } else if (name.empty()) {
-    warn(file, Code::kEmptyDeclarationName,
-         "the file name starts with \".xml\", so the declaration name is empty: the event system "
-         "refuses it");
+    warn<Code::kEmptyDeclarationName>(file);
   } else if (const char *rest = cut + strlen(kDeclarationNameEnd); *rest != '\0') {
-    warn(file, Code::kNameAfterXml,
-         "the declaration name ends at the first \".xml\": it is registered as " +
-             quoted(name.c_str()) + ", and " + quoted(rest) + " is dropped");
+    warn<Code::kNameAfterXml>(file, quoted(name.c_str()).c_str(), quoted(rest).c_str());
   }
 }
 
@@ -62,11 +57,12 @@ void check_entry_name(FileDiagnostics *file, const char *entry,
   auto [first, added] = names->try_emplace(name, entry);
   // The same file given twice is no second declaration.
   if (added || first->second == entry) return;
-  warn(file, Code::kDuplicateDeclaration,
-       "declares " + quoted(name) + " like " + quoted(first->second.c_str()) +
-           (listed ? ": the file that add mode lists later replaces the other (here this one)"
-                   : ": add mode registers both under one name, and the file it lists later "
-                     "replaces the other"));
+  warn<Code::kDuplicateDeclaration>(
+      file, quoted(name).c_str(), quoted(first->second.c_str()).c_str(),
+      listed ? "add mode passes both under one name, this one later, and the event system "
+               "decides (the stand-in keeps the later: this one)"
+             : "add mode passes both under one name, in the order the directory lists them, "
+               "and the event system decides (the stand-in keeps the one passed later)");
 }
 
 }  // namespace
@@ -89,8 +85,7 @@ bool PathChecker::check_directory(const std::string &path, std::string *why) {
     // A link to a regular file counts; directories and the rest are skipped.
     if (!g_file_test(shown.c_str(), G_FILE_TEST_IS_REGULAR)) {
       FileDiagnostics skipped{shown, {}, false};
-      warn(&skipped, Code::kSkippedEntry,
-           std::string("add mode skips this entry: it is ") + skipped_kind(shown));
+      warn<Code::kSkippedEntry>(&skipped, skipped_kind(shown));
       deliver(std::move(skipped));
       continue;
     }

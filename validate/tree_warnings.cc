@@ -20,12 +20,13 @@ struct Walk {
   std::unordered_map<std::string_view, const XmlNode *> keys;
 };
 
-void warn(Walk *walk, const XmlNode *node, Code code, std::string message) {
-  walk->out->push_back({xml_node_position(node), code, std::move(message)});
+template <Code kCode, typename... Args>
+void warn(Walk *walk, const XmlNode *node, Args... args) {
+  walk->out->push_back({xml_node_position(node), kCode, warning_message<kCode>(args...)});
 }
 
-std::string line_of(const XmlNode *node) {
-  return std::to_string(xml_node_position(node).line);
+guint32 line_of(const XmlNode *node) {
+  return xml_node_position(node).line;
 }
 
 bool named(const XmlNode *node, const char *name) {
@@ -56,20 +57,17 @@ void warn_unread_parts(Walk *walk, const XmlNode *node) {
   for (GList *a = node->attributes; a != nullptr; a = a->next) {
     const char *name = attribute_of(a)->name;
     if (is_schema_attribute(name)) continue;
-    warn(walk, node, Code::kIgnoredAttribute,
-         std::string("attribute ") + name + " on " + node->name + " is ignored");
+    warn<Code::kIgnoredAttribute>(walk, node, name, node->name, "");
   }
   if (node->body != nullptr) {
-    warn(walk, node, Code::kIgnoredText,
-         std::string("text inside ") + node->name + " is ignored: " + quoted(node->body));
+    warn<Code::kIgnoredText>(walk, node, node->name, quoted(node->body).c_str());
   }
 }
 
 void warn_children(Walk *walk, const XmlNode *element) {
   for (GList *c = element->children; c != nullptr; c = c->next) {
     const XmlNode *child = node_of(c);
-    warn(walk, child, Code::kIgnoredChild,
-         std::string("element ") + child->name + " inside " + element->name + " is ignored");
+    warn<Code::kIgnoredChild>(walk, child, child->name, element->name);
   }
 }
 
@@ -79,7 +77,9 @@ void check_value_text(Walk *walk, const XmlNode *value) {
   std::optional<NumberFinding> finding =
       type == VALUE_TYPE_DOUBLE ? check_double_text(value->body)
                                 : check_integer_text(value->body, type == VALUE_TYPE_BOOLEAN);
-  if (finding) warn(walk, value, finding->code, std::move(finding->message));
+  if (finding) {
+    walk->out->push_back({xml_node_position(value), finding->code, std::move(finding->message)});
+  }
 }
 
 // The tags of one Item so far. Most Items have a few, looked up in a row; a
@@ -118,51 +118,40 @@ void check_item(Walk *walk, const XmlNode *item) {
   for (GList *c = item->children; c != nullptr; c = c->next) {
     const XmlNode *element = node_of(c);
     if (element->qualifier != nullptr) {
-      warn(walk, element, Code::kNamespacedElement,
-           std::string("element ") + element->name + " is in the namespace " +
-               quoted(element->qualifier) + ": it is read as " + element->name + " all the same");
+      warn<Code::kNamespacedElement>(walk, element, element->name,
+                                     quoted(element->qualifier).c_str(), element->name);
     }
     warn_children(walk, element);
     if (named(element, kKeyElement)) {
       if (key != nullptr) {
-        warn(walk, element, Code::kKeyReplaced,
-             "second Key in this Item: its name " + quoted(element->body) + " replaces " +
-                 quoted(key->body) + " (line " + line_of(key) + ")");
+        warn<Code::kKeyReplaced>(walk, element, quoted(element->body).c_str(),
+                                 quoted(key->body).c_str(), line_of(key));
       }
       key = element;
     } else if (is_value_element(element)) {
       if (value != nullptr) {
-        warn(walk, element, Code::kValueReplaced,
-             std::string("second value element in this Item: ") + element->name +
-                 " replaces the type and value of the " + value->name + " at line " +
-                 line_of(value));
+        warn<Code::kValueReplaced>(walk, element, element->name, value->name, line_of(value));
       }
       value = element;
       GList *first = element->attributes;
       for (GList *a = first != nullptr ? first->next : nullptr; a != nullptr; a = a->next) {
-        warn(walk, element, Code::kIgnoredAttribute,
-             std::string("attribute ") + attribute_of(a)->name + " on " + element->name +
-                 " is ignored: only the first attribute, NiceName, is read");
+        warn<Code::kIgnoredAttribute>(walk, element, attribute_of(a)->name, element->name,
+                                      ": only the first attribute, NiceName, is read");
       }
     } else {
       if (const XmlNode *earlier = tags.add(element)) {
-        warn(walk, element, Code::kDuplicateTag,
-             "tag " + quoted(element->body) + " is given twice in this Item (first at line " +
-                 line_of(earlier) + "): the key gets it twice");
+        warn<Code::kDuplicateTag>(walk, element, quoted(element->body).c_str(), line_of(earlier));
       }
     }
   }
   if (value != nullptr) check_value_text(walk, value);
   if (key == nullptr) {
-    warn(walk, item, Code::kItemWithoutKey,
-         "Item has no Key: its key has no name, and the event system refuses it");
+    warn<Code::kItemWithoutKey>(walk, item);
     return;
   }
   auto [earlier, added] = walk->keys.try_emplace(key->body, key);
   if (!added) {
-    warn(walk, key, Code::kDuplicateKey,
-         "key " + quoted(key->body) + " is declared again (first at line " +
-             line_of(earlier->second) + "): this Item replaces what the earlier one declared");
+    warn<Code::kDuplicateKey>(walk, key, quoted(key->body).c_str(), line_of(earlier->second));
   }
 }
 
@@ -182,7 +171,7 @@ void collect_tree_warnings(const XmlNode *root, const FaultyNodes &faulty,
   Walk walk{faulty, out, {}};
   warn_unread_parts(&walk, root);
   if (root->children == nullptr) {
-    warn(&walk, root, Code::kNoItem, "Declaration has no Item: it is registered without keys");
+    warn<Code::kNoItem>(&walk, root);
   }
   for (GList *c = root->children; c != nullptr; c = c->next) {
     if (!has_fault(walk, node_of(c))) check_item(&walk, node_of(c));

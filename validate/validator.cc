@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "validate/codes.h"
+#include "problems/problems.h"
 #include "validate/explain.h"
 #include "validate/output.h"
 #include "validate/path_check.h"
@@ -64,7 +64,7 @@ std::string help_description() {
       "command-line fault or a PATH that does not exist or cannot be listed.\n"
       "\n"
       "Codes (--explain CODE tells more):\n";
-  for (const CodeInfo &info : all_codes()) {
+  for (const CodeInfo &info : kCodes) {
     text += "  ";
     text += info.name;
     text += info.severity == Severity::kError ? " (error)\n" : " (warning)\n";

@@ -90,25 +90,31 @@ const std::vector<Expected> kDiagnostics = {
     {"validate/ignored.xml", 13, 5, "warning", "namespaced-element",
      "element Boolean is in the namespace \"urn:example:x\": it is read as Boolean all the same"},
     {"validate/items.xml", 2, 3, "warning", "item-without-key",
-     "Item has no Key: its key has no name, and the event system refuses it"},
+     "Item has no Key: add mode passes its key without a name, and the event system decides "
+     "(the stand-in refuses the whole declaration)"},
     {"validate/items.xml", 7, 5, "warning", "key-replaced",
      "second Key in this Item: its name \"second\" replaces \"first\" (line 6)"},
     {"validate/items.xml", 9, 5, "warning", "value-replaced",
      "second value element in this Item: Boolean replaces the type and value of the Integer at "
      "line 8"},
     {"validate/items.xml", 12, 5, "warning", "duplicate-tag",
-     "tag \"data\" is given twice in this Item (first at line 10): the key gets it twice"},
+     "tag \"data\" is given twice in this Item (first at line 10): add mode passes it twice, "
+     "and the event system decides (the stand-in keeps it twice)"},
     {"validate/items.xml", 15, 5, "warning", "duplicate-key",
-     "key \"second\" is declared again (first at line 7): this Item replaces what the earlier one "
-     "declared"},
+     "key \"second\" is declared again (first at line 7): add mode passes this Item for the same "
+     "key, and the event system decides what the key keeps (the stand-in: this Item's type, "
+     "value and name space, the tags of both)"},
     // Past the first few tags of an Item, repeats are still found.
     {"validate/many-tags.xml", 24, 5, "warning", "duplicate-tag",
-     "tag \"t3\" is given twice in this Item (first at line 7): the key gets it twice"},
+     "tag \"t3\" is given twice in this Item (first at line 7): add mode passes it twice, and the "
+     "event system decides (the stand-in keeps it twice)"},
     {"validate/many-tags.xml", 25, 5, "warning", "duplicate-tag",
-     "tag \"t19\" is given twice in this Item (first at line 23): the key gets it twice"},
+     "tag \"t19\" is given twice in this Item (first at line 23): add mode passes it twice, and "
+     "the event system decides (the stand-in keeps it twice)"},
     {"validate/mismatched.xml", 4, 5, "error", "load-failed", "mismatched tag"},
     {"validate/no-item.xml", 1, 1, "warning", "no-item",
-     "Declaration has no Item: it is registered without keys"},
+     "Declaration has no Item: add mode passes a declaration without keys, and the event "
+     "system decides (the stand-in registers it empty)"},
     {"validate/numbers.xml", 2, 21, "warning", "number-not-whole",
      "Integer \"12abc\" is not wholly a number: it reads as 12"},
     {"validate/numbers.xml", 3, 21, "warning", "number-out-of-range",
@@ -477,15 +483,17 @@ TEST_F(ValidatorDirectory, NamesThatRegisterOtherwiseThanMeant) {
         const std::string other = entry == "lamp.xml" ? "lamp.xml~" : "lamp.xml";
         expected.push_back({prefix, 1, 1, "warning", "duplicate-declaration",
                             "declares \"lamp\" like \"" + other +
-                                "\": the file that add mode lists later replaces the other "
-                                "(here this one)"});
+                                "\": add mode passes both under one name, this one later, and "
+                                "the event system decides (the stand-in keeps the later: this "
+                                "one)"});
       }
       lamp_seen = true;
     }
     if (entry == ".xml") {
       expected.push_back({prefix, 1, 1, "warning", "empty-declaration-name",
                           "the file name starts with \".xml\", so the declaration name is empty: "
-                          "the event system refuses it"});
+                          "add mode passes the empty name, and the event system decides (the "
+                          "stand-in refuses the declaration)"});
     }
     if (entry == "notes") {
       expected.push_back({prefix, 1, 1, "warning", "name-without-xml",
@@ -525,14 +533,15 @@ TEST_F(ValidatorDirectory, FilesGivenOneByOneGetTheNameChecksOfTheirDirectory) {
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<Expected> expected = {
       {"app/.xml", 1, 1, "warning", "empty-declaration-name",
-       "the file name starts with \".xml\", so the declaration name is empty: the event system "
-       "refuses it"},
+       "the file name starts with \".xml\", so the declaration name is empty: add mode passes "
+       "the empty name, and the event system decides (the stand-in refuses the declaration)"},
       {"app/lamp.xml~", 1, 1, "warning", "name-after-xml",
        "the declaration name ends at the first \".xml\": it is registered as \"lamp\", and "
        "\"~\" is dropped"},
       {"app/lamp.xml~", 1, 1, "warning", "duplicate-declaration",
-       "declares \"lamp\" like \"lamp.xml\": add mode registers both under one name, and the "
-       "file it lists later replaces the other"},
+       "declares \"lamp\" like \"lamp.xml\": add mode passes both under one name, in the order "
+       "the directory lists them, and the event system decides (the stand-in keeps the one "
+       "passed later)"},
       {"app/notes", 1, 1, "warning", "name-without-xml",
        "the file name has no \".xml\": the declaration is registered under the whole name "
        "\"notes\""},

@@ -68,35 +68,46 @@ struct Document {
 };
 static_assert(offsetof(Document, root) == 0);
 
-G_DEFINE_AUTOPTR_CLEANUP_FUNC(XML_ParserStruct, XML_ParserFree)
-
 // The document's names, each stored once in its arena. A declaration file
 // uses a handful, looked up in a row; a table takes over for a file with
-// many.
+// many, up to a bound: past it a new name is copied where it occurs, so that
+// a file of ever new names costs no more than their text.
 class NameTable {
  public:
   explicit NameTable(Arena *arena) : arena_(arena) {}
 
   gchar *get(std::string_view name) {
     if (table_.empty()) {
-      for (gchar *known : few_) {
-        if (name == known) return known;
+      for (const Known &known : few_) {
+        if (name == known.view()) return known.text;
       }
-      if (few_.size() < kFew) return few_.emplace_back(copy(name));
-      for (gchar *known : few_) table_.emplace(known, known);
+      gchar *stored = copy(name);
+      if (few_.size() < kFew) {
+        few_.push_back({stored, name.size()});
+        return stored;
+      }
+      for (const Known &known : few_) table_.emplace(known.view(), known.text);
+      table_.emplace(std::string_view(stored, name.size()), stored);
+      return stored;
     }
     auto found = table_.find(name);
     if (found != table_.end()) return found->second;
     gchar *stored = copy(name);
-    table_.emplace(stored, stored);
+    if (table_.size() < kMany) table_.emplace(std::string_view(stored, name.size()), stored);
     return stored;
   }
 
  private:
   static constexpr std::size_t kFew = 16;
+  static constexpr std::size_t kMany = 4096;
+  struct Known {
+    gchar *text;  // the arena's copy
+    gsize length;
+    std::string_view view() const { return {text, length}; }
+  };
   gchar *copy(std::string_view name) { return arena_->strndup(name.data(), name.size()); }
   Arena *arena_;
-  std::vector<gchar *> few_;
+  std::vector<Known> few_;
   std::unordered_map<std::string_view, gchar *> table_;
 };
 
@@ -463,19 +474,72 @@ void set_hash_salt(XML_Parser parser) {
 }
 #endif
 
-XML_Parser new_parser(Builder *builder) {
-  XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
-  if (parser == nullptr) return nullptr;
-  set_hash_salt(parser);
-  XML_SetReturnNSTriplet(parser, XML_TRUE);
-  XML_SetUserData(parser, builder);
-  XML_SetElementHandler(parser, on_start, on_end);
-  XML_SetCharacterDataHandler(parser, on_text);
-  XML_SetEntityDeclHandler(parser, on_entity_declaration);
-  XML_SetSkippedEntityHandler(parser, on_skipped_entity);
-  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  return parser;
-}
+// The parser of the last small file, kept for the next one on the same
+// thread: resetting a parser costs far less than creating and freeing one,
+// which for a small file costs as much as a good part of its parse.
+class ParserCache {
+ public:
+  ParserCache() = default;
+  ~ParserCache() {
+    if (kept_ != nullptr) XML_ParserFree(kept_);
+  }
+  ParserCache(const ParserCache &) = delete;
+  ParserCache &operator=(const ParserCache &) = delete;
+
+  XML_Parser take() {
+    XML_Parser parser = kept_;
+    kept_ = nullptr;
+    if (parser != nullptr && XML_ParserReset(parser, nullptr) == XML_TRUE) return parser;
+    if (parser != nullptr) XML_ParserFree(parser);
+    return XML_ParserCreateNS(nullptr, kSeparator);
+  }
+
+  // Keeps |parser|, which has read |length| bytes, unless its buffer is
+  // large: the text of a large file goes as soon as it is parsed.
+  void give_back(XML_Parser parser, gsize length) {
+    if (kept_ == nullptr && length <= kKeepUpTo) {
+      kept_ = parser;
+    } else {
+      XML_ParserFree(parser);
+    }
+  }
+
+ private:
+  static constexpr gsize kKeepUpTo = gsize{64} * 1024;
+  XML_Parser kept_ = nullptr;
+};
+
+thread_local ParserCache parser_cache;
+
+// A parser set up for |builder| (a reset one forgets all settings), given
+// back to the cache when it goes.
+class Parser {
+ public:
+  explicit Parser(Builder *builder) : parser_(parser_cache.take()) {
+    if (parser_ == nullptr) return;
+    set_hash_salt(parser_);
+    XML_SetReturnNSTriplet(parser_, XML_TRUE);
+    XML_SetUserData(parser_, builder);
+    XML_SetElementHandler(parser_, on_start, on_end);
+    XML_SetCharacterDataHandler(parser_, on_text);
+    XML_SetEntityDeclHandler(parser_, on_entity_declaration);
+    XML_SetSkippedEntityHandler(parser_, on_skipped_entity);
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+  }
+  ~Parser() {
+    if (parser_ != nullptr) parser_cache.give_back(parser_, length_);
+  }
+  Parser(const Parser &) = delete;
+  Parser &operator=(const Parser &) = delete;
+
+  XML_Parser get() const { return parser_; }
+  // How much text it holds, which decides whether it is kept.
+  void set_length(gsize length) { length_ = length; }
+
+ private:
+  XML_Parser parser_;
+  gsize length_ = G_MAXSIZE;
+};
 
 }  // namespace
 
@@ -493,20 +557,22 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   document->positions = positions == XmlPositions::kRecord;
   XmlNode *root = &document->root.node;
   Builder builder(document);
-  // The parser and the file's text in its buffer go when this returns.
-  g_autoptr(XML_ParserStruct) parser = new_parser(&builder);
-  if (parser == nullptr) {
+  // The parser and the file's text in its buffer go when this returns, or
+  // wait for the next file when both are small.
+  Parser parser(&builder);
+  if (parser.get() == nullptr) {
     set_error(error, "out of memory");
     xml_tree_free(root);
     return nullptr;
   }
-  builder.parser = parser;
+  builder.parser = parser.get();
   gsize length = 0;
-  const char *contents = read_into_parser(fd.get(), parser, &length, error);
+  const char *contents = read_into_parser(fd.get(), parser.get(), &length, error);
   if (contents == nullptr) {
     xml_tree_free(root);
     return nullptr;
   }
+  parser.set_length(length);
   fd.reset();
   if (has_unpaired_surrogate(contents, length)) {
     set_error(error, "UTF-16 surrogate without its partner");

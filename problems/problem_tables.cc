@@ -1,0 +1,242 @@
+#include "problems/problem_tables.h"
+
+#include <string_view>
+
+#include "problems/problems.h"
+
+namespace {
+
+// Lines of the catalog are filled up to this width.
+constexpr std::size_t kCatalogWidth = 78;
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + separator.size());
+  }
+}
+
+// |paragraph| in lines of at most |width| columns, broken between words.
+std::string filled(std::string_view paragraph, std::size_t width) {
+  std::string out;
+  std::size_t line = 0;
+  for (std::string_view word : split(paragraph, " ")) {
+    if (line > 0 && line + 1 + word.size() > width) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += word.size();
+  }
+  return out;
+}
+
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::vector<std::string_view> parts = split(text, from);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += to;
+    out += parts[i];
+  }
+  return out;
+}
+
+// A format as the docs show it: each argument as |argument|, without the line
+// feed that ends some lines.
+std::string shown_format(std::string_view format, std::string_view argument = "…") {
+  if (!format.empty() && format.back() == '\n') format.remove_suffix(1);
+  return replaced(replaced(format, "%s", argument), "%u", argument);
+}
+
+// @FIELD@ as the field's name in code.
+std::string markdown_fields(std::string_view text) {
+  std::string out;
+  std::vector<std::string_view> parts = split(text, "@");
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i % 2 == 1) {
+      out += '`';
+      out += parts[i];
+      out += '`';
+    } else {
+      out += parts[i];
+    }
+  }
+  return out;
+}
+
+// Paragraphs on one table row.
+std::string one_line(std::string_view text) {
+  return replaced(text, "\n\n", " ");
+}
+
+// Text for Markdown: an element such as <Key> is shown, not taken for HTML.
+std::string markdown_text(std::string_view text) {
+  return markdown_fields(replaced(replaced(text, "&", "&amp;"), "<", "&lt;"));
+}
+
+std::string markdown_cell(std::string_view text) {
+  return replaced(markdown_text(one_line(text)), "|", "\\|");
+}
+
+std::string log_lines_markdown() {
+  std::string out =
+      "| line | `MESSAGE_ID` | meaning | what to do |\n"
+      "|---|---|---|---|\n";
+  for (const LogKindInfo &kind : kLogKinds) {
+    out += "| `" + shown_format(kind.format) + "` | `" + kind.message_id + "` | " +
+           markdown_cell(kind.meaning) + " | " + markdown_cell(kind.action) + " |\n";
+  }
+  return out;
+}
+
+std::string codes_markdown() {
+  std::string out =
+      "| code | severity | meaning |\n"
+      "|---|---|---|\n";
+  for (const CodeInfo &code : kCodes) {
+    out += std::string("| [`") + code.name + "`](#" + code.name + ") | " +
+           severity_name(code.severity) + " | " + markdown_cell(code.meaning) + " |\n";
+  }
+  for (const CodeInfo &code : kCodes) {
+    out += std::string("\n### ") + code.name + "\n\n";
+    out += std::string("A") + (code.severity == Severity::kError ? "n error" : " warning");
+    if (code.severity == Severity::kWarning) {
+      out += ": `" + shown_format(code.format) + "`";
+    } else if (code.code == Code::kLoadFailed) {
+      out += ": the XML parser's or the system's reason (add mode logs `" +
+             shown_format(code.format) + "`)";
+    } else {
+      out += ": `" + shown_format(code.format) + "`, the line add mode logs";
+    }
+    out += ".\n\n" + markdown_text(code.meaning) + "\n\n";
+    out += "On the device: " + markdown_text(code.device) + "\n\n";
+    out += "Fix: " + markdown_text(code.fix) + "\n";
+  }
+  return out;
+}
+
+// Text for a roff input line of its own.
+std::string roff_text(std::string_view text) {
+  std::string out = replaced(replaced(text, "\\", "\\e"), "\"", "\\(dq");
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// Paragraphs as roff lines, fields in bold.
+std::string roff_paragraphs(std::string_view text) {
+  std::string out;
+  std::vector<std::string_view> paragraphs = split(text, "\n\n");
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) out += ".sp\n";
+    std::string line = roff_text(paragraphs[i]);
+    std::vector<std::string_view> parts = split(line, "@");
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      if (p % 2 == 1) out += "\\fB";
+      out += parts[p];
+      if (p % 2 == 1) out += "\\fR";
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string log_lines_roff() {
+  std::string out;
+  for (const LogKindInfo &kind : kLogKinds) {
+    // Man pages keep to ASCII.
+    out += ".TP\n.B \"" + roff_text(shown_format(kind.format, "...")) + "\"\n";
+    out += std::string(".RB ( ") + kind.message_id + " )\n.br\n";
+    out += roff_paragraphs(kind.meaning);
+    out += ".br\n" + roff_paragraphs(kind.action);
+  }
+  return out;
+}
+
+std::string codes_roff() {
+  std::string out;
+  for (const CodeInfo &code : kCodes) {
+    out += std::string(".TP\n.BR ") + code.name + " \" (" + severity_name(code.severity) + ")\"\n";
+    out += roff_paragraphs(code.meaning);
+    out += ".br\nOn the device: " + roff_paragraphs(code.device);
+    out += ".br\nFix: " + roff_paragraphs(code.fix);
+  }
+  return out;
+}
+
+// Where |marker| stands in |text| from |from| on as a word of its own.
+std::size_t find_marker(const std::string &text, const std::string &marker, std::size_t from) {
+  for (std::size_t at = text.find(marker, from); at != std::string::npos;
+       at = text.find(marker, at + 1)) {
+    const std::size_t after = at + marker.size();
+    if (after == text.size() || text[after] == ' ' || text[after] == '\n') return at;
+  }
+  return std::string::npos;
+}
+
+bool part_bounds(const std::string &text, const std::string &name, std::size_t *begin,
+                 std::size_t *end) {
+  const std::size_t open = find_marker(text, "BEGIN GENERATED " + name, 0);
+  if (open == std::string::npos) return false;
+  *begin = text.find('\n', open);
+  if (*begin == std::string::npos) return false;
+  ++*begin;
+  const std::size_t close = find_marker(text, "END GENERATED " + name, *begin);
+  if (close == std::string::npos) return false;
+  *end = text.rfind('\n', close);
+  if (*end == std::string::npos || *end + 1 < *begin) return false;
+  *end += 1;
+  return true;
+}
+
+}  // namespace
+
+std::string catalog_text() {
+  std::string out =
+      "# What each line of event-declaration-handler means and how to fix it, shown by\n"
+      "# \"journalctl -x\". The ids are those the tool sends as MESSAGE_ID.\n"
+      "# Made from problems/problems.def: edit that, then build the target\n"
+      "# update-problem-tables.\n";
+  for (const LogKindInfo &kind : kLogKinds) {
+    out += std::string("\n-- ") + kind.message_id + "\n";
+    out += std::string("Subject: ") + kind.subject + "\n";
+    out += "Defined-By: event-declaration-handler\n";
+    out += "Support: man:event-declaration-handler(1)\n";
+    for (std::string_view paragraph : split(kind.meaning, "\n\n")) {
+      out += "\n" + filled(paragraph, kCatalogWidth) + "\n";
+    }
+    out += "\n" + filled(kind.action, kCatalogWidth) + "\n";
+  }
+  return out;
+}
+
+const std::vector<GeneratedPart> &generated_parts() {
+  static const std::vector<GeneratedPart> parts = {
+      {"doc/operating.md", "log-lines", log_lines_markdown},
+      {"doc/declaration-files.md", "codes", codes_markdown},
+      {"doc/event-declaration-handler.1.in", "log-lines", log_lines_roff},
+      {"doc/event-declaration-validate.1.in", "codes", codes_roff},
+  };
+  return parts;
+}
+
+bool replace_part(std::string *text, const std::string &name, const std::string &content) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (!part_bounds(*text, name, &begin, &end)) return false;
+  text->replace(begin, end - begin, content);
+  return true;
+}
+
+bool find_part(const std::string &text, const std::string &name, std::string *content) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (!part_bounds(text, name, &begin, &end)) return false;
+  *content = text.substr(begin, end - begin);
+  return true;
+}

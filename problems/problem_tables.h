@@ -1,0 +1,30 @@
+// What the docs, the man pages and the journal catalog say about each
+// problem, made from the table of problems. The files keep the text where it
+// can be read without a build; a test checks that they hold what the table
+// gives, and the update-problem-tables target writes it into them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The journal catalog: one entry per kind of line, keyed by its MESSAGE_ID.
+std::string catalog_text();
+
+// A part of a source file that is made from the table: the text between the
+// line holding "BEGIN GENERATED <name>" and the line holding "END GENERATED
+// <name>".
+struct GeneratedPart {
+  const char *file;  // relative to the source tree
+  const char *name;
+  std::string (*render)();
+};
+
+// Every generated part of the docs and man pages.
+const std::vector<GeneratedPart> &generated_parts();
+
+// |text| with the part called |name| replaced by |content|; false when the
+// markers are missing.
+bool replace_part(std::string *text, const std::string &name, const std::string &content);
+
+// The part called |name| of |text|, or false when the markers are missing.
+bool find_part(const std::string &text, const std::string &name, std::string *content);
