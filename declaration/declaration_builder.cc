@@ -68,9 +68,8 @@ EventDeclaration *build_declaration(GList *items) {
 }
 
 EventDeclaration *read_declaration_file(const gchar *path) {
-  g_autoptr(XmlNode) document = nullptr;
   GList *items = nullptr;
-  if (!read_declaration_items(path, &document, &items)) return nullptr;
+  if (!read_declaration_items(path, &items)) return nullptr;
   EventDeclaration *declaration = build_declaration(items);
   declaration_items_free(items);
   if (declaration == nullptr) {

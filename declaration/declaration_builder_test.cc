@@ -154,8 +154,8 @@ TEST_F(BuilderTest, DoublesIgnoreTheProcessLocale) {
 
 TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
   DeclarationItem *item = declaration_item_new();
-  item->key = "k";
-  item->value_text = "1";  // a text with no type: the reader never makes one
+  item->key = g_strdup("k");
+  item->value_text = g_strdup("1");  // a text with no type: the reader never makes one
   GList *items = g_list_append(nullptr, item);
   EXPECT_EQ(build_declaration(items), nullptr);
   declaration_items_free(items);
@@ -166,9 +166,9 @@ TEST_F(BuilderTest, UnknownValueTypeFailsAndReleases) {
 
 TEST_F(BuilderTest, StringsArePassedAsTheyAre) {
   DeclarationItem *item = declaration_item_new();
-  item->key = "k";  // items borrow their strings
+  item->key = g_strdup("k");  // items own their strings
   item->value_type = VALUE_TYPE_STRING;
-  item->value_text = " two\t words \n";
+  item->value_text = g_strdup(" two\t words \n");
   GList *items = g_list_append(nullptr, item);
   EventDeclaration *declaration = build_declaration(items);
   EXPECT_NE(declaration, nullptr);
@@ -194,8 +194,8 @@ TEST_F(BuilderTest, UnknownValueTypeHasItsOwnMessageId) {
   if (!log_journal_built()) GTEST_SKIP() << "built without libsystemd";
   g_setenv("LOG_CAPTURE_JOURNAL", "accept", TRUE);
   DeclarationItem *item = declaration_item_new();
-  item->key = "k";
-  item->value_text = "1";
+  item->key = g_strdup("k");
+  item->value_text = g_strdup("1");
   GList *items = g_list_append(nullptr, item);
   EXPECT_EQ(build_declaration(items), nullptr);
   declaration_items_free(items);

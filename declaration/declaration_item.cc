@@ -6,7 +6,12 @@ DeclarationItem *declaration_item_new(void) {
 
 void declaration_item_free(DeclarationItem *item) {
   if (item == nullptr) return;
-  g_list_free(item->tags);
+  g_free(item->key);
+  g_free(item->key_nice_name);
+  g_free(item->name_space);
+  g_free(item->value_text);
+  g_free(item->value_nice_name);
+  g_list_free_full(item->tags, g_free);
   g_slice_free(DeclarationItem, item);
 }
 

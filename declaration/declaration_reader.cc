@@ -16,10 +16,8 @@ gboolean log_first_problem(const DeclarationProblem *problem, gpointer /*data*/)
 
 }  // namespace
 
-gboolean read_declaration_items(const gchar *path, XmlNode **document, GList **items) {
-  *document = nullptr;
+gboolean read_declaration_items(const gchar *path, GList **items) {
   *items = nullptr;
-  // The items borrow the document's strings instead of copying them.
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
     log_line<LogKind::kFileNotLoaded>(path);
@@ -29,6 +27,5 @@ gboolean read_declaration_items(const gchar *path, XmlNode **document, GList **i
     log_line<LogKind::kFileNotParsed>(path);
     return FALSE;
   }
-  *document = static_cast<XmlNode *>(g_steal_pointer(&root));
   return TRUE;
 }

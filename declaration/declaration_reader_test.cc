@@ -34,15 +34,15 @@ void PrintTo(const Item &item, std::ostream *out) {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  // Reads |document|; the items, or nothing when the reader failed.
+  // Reads |document|; the items, or nothing when the reader failed. The
+  // items are read after the reader has released the file's tree: their
+  // strings are their own.
   bool read(const std::string &document, std::vector<Item> *items) {
     write_file(path(), document);
-    GList *list = reinterpret_cast<GList *>(0x1);   // must be overwritten
-    auto *tree = reinterpret_cast<XmlNode *>(0x1);  // must be overwritten too
-    gboolean ok = read_declaration_items(path().c_str(), &tree, &list);
+    GList *list = reinterpret_cast<GList *>(0x1);  // must be overwritten
+    gboolean ok = read_declaration_items(path().c_str(), &list);
     if (!ok) {
       EXPECT_EQ(list, nullptr);
-      EXPECT_EQ(tree, nullptr);
       return false;
     }
     for (GList *l = list; l != nullptr; l = l->next) {
@@ -60,7 +60,6 @@ class ReaderTest : public ::testing::Test {
       items->push_back(item);
     }
     declaration_items_free(list);
-    xmlnode_free(tree);
     return true;
   }
 

@@ -34,11 +34,12 @@ bool is_unqualified(const XmlNode *node, const char *name) {
   return named(node, name) && node->qualifier == nullptr;
 }
 
-// Sets a field of |item| to a string of the tree, which the item borrows; a
-// walk that only checks has no item to fill.
-void replace(DeclarationItem *item, const gchar *DeclarationItem::*field, const gchar *value) {
+// Sets a field of |item| to a copy of |value|, releasing what it held; a walk
+// that only checks has no item to fill.
+void replace(DeclarationItem *item, gchar *DeclarationItem::*field, const gchar *value) {
   if (item == nullptr) return;
-  item->*field = value;
+  g_free(item->*field);
+  item->*field = g_strdup(value);
 }
 
 bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
@@ -86,7 +87,7 @@ bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
     report<LogKind::kTagWithoutBody>(walk, element);
     return false;
   }
-  if (item != nullptr) item->tags = g_list_prepend(item->tags, element->body);
+  if (item != nullptr) item->tags = g_list_prepend(item->tags, g_strdup(element->body));
   return true;
 }
 

@@ -11,7 +11,7 @@
 // |handler|. After a problem the handler decides: stop, or go on with the next
 // Item (a wrong root always stops). Returns TRUE when no problem was found;
 // then |items|, when given, receives the DeclarationItem records in document
-// order (empty for an empty declaration), whose strings point into the tree:
-// free them before it. On FALSE nothing is left allocated.
+// order (empty for an empty declaration), each owning copies of its strings.
+// On FALSE nothing is left allocated.
 gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler handler,
                                gpointer data, GList **items);

@@ -42,7 +42,7 @@ class TreeReaderTest : public ::testing::Test {
   ~TreeReaderTest() override { xml_tree_free(root_); }
 
   // Walks |document|; the handler answers |answer| to every problem. The tree
-  // stays until the next walk: the items borrow its strings.
+  // stays until the next walk.
   gboolean walk(const std::string &document, gboolean answer, GList **items) {
     write_file(dir_ / "f.xml", document);
     xml_tree_free(root_);

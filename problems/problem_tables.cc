@@ -210,7 +210,7 @@ std::string catalog_text() {
     for (std::string_view paragraph : split(kind.meaning, "\n\n")) {
       out += "\n" + filled(paragraph, kCatalogWidth) + "\n";
     }
-    out += "\n" + filled(kind.action, kCatalogWidth) + "\n";
+    out += "\n" + filled(std::string("What to do: ") + kind.action, kCatalogWidth) + "\n";
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "declaration/declaration_builder.h"
@@ -38,7 +39,7 @@ bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
   }
   g_autofree gchar *name = declaration_name_of(entry);
   event_producer_add_declaration(context->producer, name, declaration, on_request_done, context);
-  context->pending += 1;
+  count_request(context);
   return true;
 }
 
@@ -53,8 +54,15 @@ gboolean add_pass(gpointer data) {
   // The C library's listing rather than GDir, which lists the same entries in
   // the same order but drops their types.
   g_autoptr(DIR) dir = opendir(context->app_directory);
-  // An application without a directory has nothing to add: success stands.
-  if (dir != nullptr) {
+  if (dir == nullptr) {
+    const int open_errno = errno;
+    // An application without a directory has nothing to add: success stands.
+    // It stands too when the directory is there but cannot be listed; the
+    // operator is told, since declarations may then be missing.
+    if (open_errno != ENOENT) {
+      log_line<LogKind::kAddDirectoryNotOpened>(context->app_directory, g_strerror(open_errno));
+    }
+  } else {
     context->success = 0;
     bool scanned = true;
     // cppcheck-suppress readdirCalled ; one thread, one listing: readdir_r is deprecated

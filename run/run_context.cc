@@ -22,6 +22,11 @@ void on_request_done(EventProducer * /*producer*/, gpointer data, GError *error)
   quit_if_nothing_pending(context);
 }
 
+void count_request(RunContext *context) {
+  context->pending += 1;
+  context->issued += 1;
+}
+
 void quit_if_nothing_pending(RunContext *context) {
   if (context->pending == 0) g_main_loop_quit(context->loop);
 }

@@ -3,7 +3,7 @@
 // at a time on the one main loop thread, so nothing is locked.
 //
 // A pass is an idle handler that takes the RunContext and runs once. It sets
-// |success|, adds 1 to |pending| for every request it issues with
+// |success|, calls count_request for every request it issues with
 // on_request_done as the completion, and calls quit_if_nothing_pending as it
 // returns.
 #pragma once
@@ -26,7 +26,13 @@ struct RunContext {
   GMainLoop *loop = nullptr;
   gint32 mode = 0;     // nonzero in add mode, zero in remove mode
   gint32 success = 1;  // the passes set it; it alone decides the exit status
+
+  guint32 issued = 0;            // requests issued in the whole run, answered or not
+  bool deadline_passed = false;  // the deadline fired and ended the loop
 };
+
+// Counts one request that a pass has just issued.
+void count_request(RunContext *context);
 
 // Completion of every add or remove request; |data| is the RunContext. A
 // refused request is logged and counts as answered: the status never shows it.

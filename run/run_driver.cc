@@ -94,10 +94,22 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
   return CommandLine::kRun;
 }
 
+// Says how many requests the deadline left unanswered, if it ended the run
+// before every answer came. They may or may not have taken effect.
+void log_unanswered(const RunContext &context) {
+  if (!context.deadline_passed || context.pending == 0) return;
+  if (context.mode != 0) {
+    log_line<LogKind::kAddUnanswered>(context.pending, context.issued);
+  } else {
+    log_line<LogKind::kRemoveUnanswered>(context.pending, context.issued);
+  }
+}
+
 }  // namespace
 
 gboolean on_deadline(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
+  context->deadline_passed = true;
   g_main_loop_quit(context->loop);
   return G_SOURCE_REMOVE;
 }
@@ -125,6 +137,7 @@ int run_driver(int argc, char **argv) {
     AttachedSource pass(g_idle_source_new(), add ? add_pass : remove_pass, &context);
     g_main_loop_run(context.loop);
   }
+  log_unanswered(context);
   // Answers still outstanding are abandoned with the producer.
   if (context.producer != nullptr) {
     event_producer_free(context.producer);

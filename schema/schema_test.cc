@@ -169,9 +169,20 @@ void expect_add_mode_accepts(const std::vector<std::string> &files) {
   }
 }
 
+// The validator's warnings about what the schema cannot see (listed in its
+// documentation; the gap tables below show each): dropped where a file that
+// passes the schema must be clean.
+const std::vector<std::string> kUnseenWarnings = {
+    "--severity=encoding-mismatch=off",
+    "--severity=protected-space-trimmed=off",
+};
+
 void expect_validator_clean(const std::vector<std::string> &files) {
   for (const std::string &f : files) {
-    CommandResult result = validate({"--strict", f});
+    std::vector<std::string> args = kUnseenWarnings;
+    args.push_back("--strict");
+    args.push_back(f);
+    CommandResult result = validate(args);
     EXPECT_EQ(result.status, 0) << f << " passes the schema\n" << read_file(f) << result.out;
     EXPECT_EQ(result.out, "") << f << " passes the schema\n" << read_file(f);
   }
@@ -293,6 +304,15 @@ INSTANTIATE_TEST_SUITE_P(Forms, SchemaAccepts, ::testing::ValuesIn(kAccepted), [
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 });
+
+// |text| compressed as gzip does it, through the real gzip.
+std::string gzip(const std::string &text) {
+  TempDir dir;
+  write_file(dir / "f", text);
+  CommandResult packed = run_command({"gzip", "-n", "-k", dir / "f"});
+  EXPECT_EQ(packed.status, 0) << packed.err;
+  return read_file(dir / "f.gz");
+}
 
 // |ascii| in UTF-16, little-endian, with a byte order mark.
 std::string utf16le(const std::string &ascii) {
@@ -501,6 +521,27 @@ const File kGaps[] = {
     // xmllint reads up to a NUL byte only.
     {"nul_after_root",
      std::string("<Declaration><Item><Key>k</Key></Item></Declaration>") + '\0' + "<"},
+    // UTF-16 text whose declaration names another encoding, and a stray byte
+    // after UTF-16 text: xmllint goes by the byte order mark and drops the byte.
+    {"utf16_declared_utf8",
+     utf16le("<?xml version='1.0' encoding='UTF-8'?><Declaration><Item><Key>k</Key></Item>"
+             "</Declaration>")},
+    {"utf16_stray_byte", utf16le("<Declaration><Item><Key>k</Key></Item></Declaration>") + "x"},
+    // White space the prolog must have and xmllint does without.
+    {"doctype_without_space",
+     "<!DOCTYPEDeclaration><Declaration><Item><Key>k</Key></Item></Declaration>"},
+    {"declaration_without_space",
+     "<?xml version='1.0' encoding='UTF-8'standalone='yes'?>"
+     "<Declaration><Item><Key>k</Key></Item></Declaration>"},
+    // Name characters of the current XML edition that expat does not know
+    // (U+0487), where the schema has no say: an instruction's target, a
+    // namespace prefix.
+    {"new_name_character_in_instruction",
+     "<?\xd2\x87x data?><Declaration><Item><Key>k</Key></Item></Declaration>"},
+    {"new_name_character_in_prefix",
+     "<Declaration xmlns:\xd2\x87p='urn:x'><Item><Key>k</Key></Item></Declaration>"},
+    // xmllint unpacks a compressed file; add mode reads the bytes.
+    {"gzip_compressed", gzip("<Declaration><Item><Key>k</Key></Item></Declaration>")},
 };
 
 class SchemaGap : public ::testing::TestWithParam<File> {};
@@ -522,18 +563,46 @@ TEST_P(SchemaGap, PassesTheSchemaButNotAddMode) {
 INSTANTIATE_TEST_SUITE_P(Files, SchemaGap, ::testing::ValuesIn(kGaps),
                          [](const auto &p) { return std::string(p.param.name); });
 
-// Attribute defaults of an internal DTD that xmllint does not apply and add
-// mode ignores where they land: the file passes both, and the validator warns.
-const File kWarningGaps[] = {
-    {"attribute_default_on_declaration",
-     "<!DOCTYPE Declaration [<!ATTLIST Declaration version CDATA '1'>]>\n"
-     "<Declaration><Item><Key>k</Key></Item></Declaration>"},
-    {"attribute_default_after_nice_name",
-     "<!DOCTYPE Declaration [<!ATTLIST String Unit CDATA '%'>]>\n"
-     "<Declaration><Item><Key>k</Key><String NiceName='N'>v</String></Item></Declaration>"},
+// What passes the schema and add mode, and the validator warns about: the
+// file passes both, and the validator warns.
+struct WarningGap {
+  const char *name;
+  std::string contents;
+  const char *code;
 };
 
-class SchemaWarningGap : public ::testing::TestWithParam<File> {};
+void PrintTo(const WarningGap &g, std::ostream *out) {
+  *out << g.name;
+}
+
+const WarningGap kWarningGaps[] = {
+    // Attribute defaults of an internal DTD that xmllint does not apply and
+    // add mode ignores where they land.
+    {"attribute_default_on_declaration",
+     "<!DOCTYPE Declaration [<!ATTLIST Declaration version CDATA '1'>]>\n"
+     "<Declaration><Item><Key>k</Key></Item></Declaration>",
+     "ignored-attribute"},
+    {"attribute_default_after_nice_name",
+     "<!DOCTYPE Declaration [<!ATTLIST String Unit CDATA '%'>]>\n"
+     "<Declaration><Item><Key>k</Key><String NiceName='N'>v</String></Item></Declaration>",
+     "ignored-attribute"},
+    // xmllint goes by the byte order mark, add mode by the declaration.
+    {"utf8_mark_declared_latin1",
+     "\xef\xbb\xbf<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+     "<Declaration><Item><Key>caf\xc3\xa9</Key></Item></Declaration>",
+     "encoding-mismatch"},
+    // After parsing, protected white space is white space like any other.
+    {"cdata_space_in_string",
+     "<Declaration><Item><Key>k</Key><String><![CDATA[ on ]]></String></Item></Declaration>",
+     "protected-space-trimmed"},
+    {"reference_space_in_key", "<Declaration><Item><Key>k&#x20;</Key></Item></Declaration>",
+     "protected-space-trimmed"},
+    {"reference_space_in_tag",
+     "<Declaration><Item><Key>k</Key><Tag>&#9;t</Tag></Item></Declaration>",
+     "protected-space-trimmed"},
+};
+
+class SchemaWarningGap : public ::testing::TestWithParam<WarningGap> {};
 
 TEST_P(SchemaWarningGap, PassesTheSchemaAndAddModeButNotTheValidator) {
   TempDir dir;
@@ -547,7 +616,8 @@ TEST_P(SchemaWarningGap, PassesTheSchemaAndAddModeButNotTheValidator) {
   if (kValidator.empty()) GTEST_SKIP() << kNoValidator;
   CommandResult found = validate({"--format=json", path});
   EXPECT_EQ(found.status, 0) << found.out;
-  EXPECT_NE(found.out.find("\"ignored-attribute\""), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find(std::string("\"") + GetParam().code + "\""), std::string::npos)
+      << found.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SchemaWarningGap, ::testing::ValuesIn(kWarningGaps),

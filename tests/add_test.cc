@@ -94,7 +94,8 @@ TEST_F(AddTest, CarriageReturnsAroundBodiesAreWhiteSpace) {
       written += c != '%' ? std::string(1, c) : in_root || line_end[0] != '&' ? line_end : "\n";
     }
     std::filesystem::remove_all(app());
-    std::filesystem::remove(calls());
+    std::error_code ignored;
+    std::filesystem::remove(calls(), ignored);
     make_dir(app());
     write_file(app() + "/level.xml", written);
     ToolResult result = add({.library = EventLibrary::kFake});
@@ -143,8 +144,6 @@ TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
   }
   ASSERT_TRUE(valid_around_bad()) << "no listing put valid files on both sides of bad.xml";
 
-  ToolResult result = add({.library = EventLibrary::kFake});
-  EXPECT_EQ(result.status, 1);
   // Files listed before the bad one are requested, in listing order; none
   // after it is read (the fake sees no declaration built for it) or requested.
   std::vector<std::string> before;
@@ -152,14 +151,33 @@ TEST_F(AddTest, InvalidFileStopsTheScanAfterEarlierRequests) {
     if (entry == "bad.xml") break;
     before.push_back(entry.substr(0, entry.find(".xml")));
   }
-  EXPECT_EQ(add_requests(), before);
-  std::vector<std::string> all = read_lines(calls());
-  EXPECT_EQ(std::count(all.begin(), all.end(), "new 0"), static_cast<long>(before.size()));
-  EXPECT_EQ(result.log,
-            (std::vector<LogLine>{{LOG_WARNING, "Expected Declaration, found Declarations"},
-                                  {LOG_WARNING, "Failed to parse file: " + app() + "/bad.xml"},
-                                  {LOG_WARNING, "File bad.xml is not a valid declaration xml\n"}}));
-  EXPECT_TRUE(ended_before_deadline(result)) << "the earlier requests were all answered";
+  const std::vector<LogLine> file_lines = {
+      {LOG_WARNING, "Expected Declaration, found Declarations"},
+      {LOG_WARNING, "Failed to parse file: " + app() + "/bad.xml"},
+      {LOG_WARNING, "File bad.xml is not a valid declaration xml\n"}};
+
+  // Answered, the earlier requests end the run early; unanswered, the
+  // deadline ends it, and a last line counts them.
+  for (const std::string answers : {"ok", "silent"}) {
+    SCOPED_TRACE(answers);
+    std::error_code ignored;
+    std::filesystem::remove(calls(), ignored);
+    ToolResult result = add({.library = EventLibrary::kFake, .fake_answer = answers});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(add_requests(), before);
+    std::vector<std::string> all = read_lines(calls());
+    EXPECT_EQ(std::count(all.begin(), all.end(), "new 0"), static_cast<long>(before.size()));
+    std::vector<LogLine> log = file_lines;
+    if (answers == "ok") {
+      EXPECT_TRUE(ended_before_deadline(result)) << "the earlier requests were all answered";
+    } else {
+      g_autofree gchar *line = g_strdup_printf(
+          "Add requests unanswered at the deadline: %zu of %zu\n", before.size(), before.size());
+      log.push_back({LOG_WARNING, line});
+      EXPECT_TRUE(ended_at_deadline(result));
+    }
+    EXPECT_EQ(result.log, log);
+  }
 }
 
 TEST_F(AddTest, FileNamesAreNeverFormats) {

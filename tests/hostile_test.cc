@@ -142,7 +142,14 @@ TEST_F(HostileTest, LargeFilesAreReadWhole) {
 
   ToolResult result = add();
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.log.empty());
+  // Nothing about the files. A wrapper as slow as memcheck makes the reading
+  // outlast the deadline, which says so; the stand-in has stored every
+  // declaration by then all the same.
+  for (const LogLine &line : result.log) {
+    EXPECT_TRUE(under_wrapper()) << line.message;
+    EXPECT_EQ(line.message.rfind("Add requests unanswered at the deadline: ", 0), 0u)
+        << line.message;
+  }
   // Every item names the same key, which keeps one place.
   EXPECT_EQ(declaration_field(registry(), "many", "Declaration", "Keys"), "1");
   EXPECT_EQ(declaration_field(registry(), "deep", "Key 1", "Name"), "deep");

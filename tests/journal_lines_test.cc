@@ -32,11 +32,17 @@ constexpr char kFileNotParsed[] = "ef98bbb404fe4406862f1c0595adf137";
 constexpr char kInvalidFile[] = "a98962cc81a042568b920d26ccdfaec4";
 constexpr char kAddRefused[] = "2855f885650240a9b06154d0bc0fc714";
 constexpr char kRemoveRefused[] = "4cf940763a8c4bddb823baa8f2865d49";
+constexpr char kAddDirectoryNotOpened[] = "2f41e59da8e642bd901e8cd5dc7c7f8b";
+constexpr char kRemoveDirectoryNotOpened[] = "5a0c763258cf46cf8a027c475ec57662";
+constexpr char kAddUnanswered[] = "9e5b038d038c4d2d8b792fc51e1863ae";
+constexpr char kRemoveUnanswered[] = "c108f65943864166bcf8c90442ca81b0";
 
 // Format directives that must stay text, and bytes the native protocol must
 // carry whole. Options must be text of the locale; file names can be anything.
 const std::string kAppName = "Doors %s%n\n\t";
 const std::string kBadFile = "bad %s\n\xff.xml";
+// A regular file named as the application's directory.
+const std::string kNotADirectory = "plain %s\n\xff";
 
 struct JournalCase {
   const char *label;
@@ -45,11 +51,14 @@ struct JournalCase {
   bool fake_refuses;              // the fake event library, refusing every request
   std::vector<const char *> ids;  // the message id of each line, in order
   bool file_lines;                // whether the lines are about kBadFile
+  bool fake_silent = false;       // the fake event library, answering no request
+  bool unopenable = false;        // -d names the regular file kNotADirectory
 };
 
 class JournalLines : public AppFixture, public ::testing::WithParamInterface<JournalCase> {
  protected:
   JournalLines() {
+    if (GetParam().unopenable) write_file(dir_ / kNotADirectory, "");
     if (GetParam().fixture != nullptr) {
       write_file(app() + "/" + kBadFile, read_file(kFixtures + "/" + GetParam().fixture));
     } else {
@@ -57,17 +66,20 @@ class JournalLines : public AppFixture, public ::testing::WithParamInterface<Jou
     }
   }
 
+  // What -d names.
+  std::string directory() const { return GetParam().unopenable ? dir_ / kNotADirectory : app(); }
+
   // A run of the case's mode with the capture's journal in |journal| (empty:
   // no journal socket).
   ToolResult run(const std::string &journal) const {
     ToolOptions options{.registry = registry()};
-    if (GetParam().fake_refuses) {
+    if (GetParam().fake_refuses || GetParam().fake_silent) {
       options.library = EventLibrary::kFake;
-      options.fake_answer = "error";
+      options.fake_answer = GetParam().fake_refuses ? "error" : "silent";
       options.fake_calls = calls();
     }
     if (!journal.empty()) options.env["LOG_CAPTURE_JOURNAL"] = journal;
-    return run_tool({"-d", app(), "-n", kAppName, GetParam().mode}, options);
+    return run_tool({"-d", directory(), "-n", kAppName, GetParam().mode}, options);
   }
 };
 
@@ -96,12 +108,12 @@ TEST_P(JournalLines, JournalGetsEachLineWithItsIdAndFields) {
     EXPECT_EQ(entry.fields.at("SYSLOG_FACILITY"), "1");
     EXPECT_EQ(entry.fields.at("SYSLOG_IDENTIFIER"), "Event declaration handler");
     EXPECT_EQ(entry.fields.at("EDH_APP_NAME"), kAppName);
-    EXPECT_EQ(entry.fields.at("EDH_APP_DIRECTORY"), app());
+    EXPECT_EQ(entry.fields.at("EDH_APP_DIRECTORY"), directory());
     if (c.file_lines) {
       EXPECT_EQ(entry.fields.at("EDH_FILE"), app() + "/" + kBadFile);
       EXPECT_EQ(entry.names.size(), 8u);
     } else {
-      EXPECT_EQ(entry.fields.count("EDH_FILE"), 0u) << "a refusal is about no file";
+      EXPECT_EQ(entry.fields.count("EDH_FILE"), 0u) << "the line is about no file";
       EXPECT_EQ(entry.names.size(), 7u);
     }
   }
@@ -172,7 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {kUnexpectedElement, kFileNotParsed, kInvalidFile},
                     true},
         JournalCase{"add_refused", nullptr, "-a", true, {kAddRefused}, false},
-        JournalCase{"remove_refused", nullptr, "-r", false, {kRemoveRefused}, false}),
+        JournalCase{"remove_refused", nullptr, "-r", false, {kRemoveRefused}, false},
+        JournalCase{
+            "add_directory", nullptr, "-a", false, {kAddDirectoryNotOpened}, false, false, true},
+        JournalCase{"remove_directory",
+                    nullptr,
+                    "-r",
+                    false,
+                    {kRemoveDirectoryNotOpened},
+                    false,
+                    false,
+                    true},
+        JournalCase{"add_unanswered", nullptr, "-a", false, {kAddUnanswered}, false, true},
+        JournalCase{"remove_unanswered", nullptr, "-r", false, {kRemoveUnanswered}, false, true}),
     [](const auto &test) { return test.param.label; });
 
 // The journal's library is loaded at the first line that goes to the journal,

@@ -159,11 +159,181 @@ TEST(Journal, OperatorFindsTheLinesWithTheirFieldsAndExplanations) {
   std::string explained = read_file(out / "explained");
   for (const std::string &text :
        {"Subject: Declaration file could not be loaded: " + dir.path() + "/lights/bad %s",
-        std::string("Make it a well-formed XML document without entity declarations."),
+        "What to do: Run \"event-declaration-validate " + dir.path() + "/lights/bad %s",
         std::string("Subject: Not a valid declaration file: "),
         std::string("Subject: The event system refused to withdraw a declaration of Doors"),
-        std::string("Usually nothing: the declaration is already gone.")}) {
+        std::string("What to do: Usually nothing: the declaration is already gone.")}) {
     EXPECT_NE(explained.find(text), std::string::npos) << text << "\nin:\n" << explained;
+  }
+}
+
+// The ids of the lines below; they must never change.
+constexpr char kAddDirectoryNotOpened[] = "2f41e59da8e642bd901e8cd5dc7c7f8b";
+constexpr char kRemoveDirectoryNotOpened[] = "5a0c763258cf46cf8a027c475ec57662";
+constexpr char kAddUnanswered[] = "9e5b038d038c4d2d8b792fc51e1863ae";
+constexpr char kRemoveUnanswered[] = "c108f65943864166bcf8c90442ca81b0";
+
+// A shell command that runs the tool with |args| (quoted here), its exit
+// status left in |status_file|.
+std::string tool_run_line(const std::string &env, const std::vector<std::string> &args,
+                          const std::string &status_file) {
+  std::string line = env.empty() ? std::string() : env + " ";
+  line += tool_command();
+  for (const std::string &arg : args) line += " " + quoted(arg);
+  return line + "; echo $? > " + quoted(status_file);
+}
+
+// Runs that end without a word from the event system, or without a
+// directory to read, leave a line with its id, fields and explanation.
+TEST(Journal, UnopenableDirectoriesAndUnansweredRequestsLeaveTheirLines) {
+  TempDir dir;
+  write_file(dir / "plain", "");
+  make_dir(dir / "lights");
+  write_file(dir / "lights/temp.xml", read_file(FIXTURES_DIR "/valid/temp.xml"));
+  write_file(dir / "lights/door.xml", read_file(FIXTURES_DIR "/valid/door.xml"));
+  const std::string fake = std::string("LD_LIBRARY_PATH=") + quoted(FAKE_EVENT2_DIR);
+  // The two runs that wait for the deadline wait side by side.
+  const std::string commands =
+      "export EVENT2_REGISTRY_DIR=" + quoted(dir / "registry") + "\n" +
+      tool_run_line("", {"-d", dir / "plain", "-n", "Plain", "-a"}, dir / "plain-add") + "\n" +
+      tool_run_line("", {"-d", dir / "missing", "-n", "Gone", "-r"}, dir / "missing-remove") +
+      "\n(" +
+      tool_run_line(fake + " FAKE_EVENT2_ANSWER=first",
+                    {"-d", dir / "lights", "-n", "Lights", "-a"}, dir / "lights-add") +
+      ") &\n(" +
+      tool_run_line(fake + " FAKE_EVENT2_ANSWER=silent",
+                    {"-d", dir / "lights", "-n", "Lights", "-r"}, dir / "lights-remove") +
+      ") &\nwait\n";
+
+  TempDir out;
+  std::string why;
+  if (!run_in_sandbox(out, commands, &why)) GTEST_SKIP() << why;
+  EXPECT_EQ(read_file(dir / "plain-add"), "0\n");
+  EXPECT_EQ(read_file(dir / "missing-remove"), "1\n");
+  EXPECT_EQ(read_file(dir / "lights-add"), "0\n");
+  EXPECT_EQ(read_file(dir / "lights-remove"), "0\n");
+
+  std::map<std::string, Entry> by_id;
+  for (Entry &entry : parse_export(read_file(out / "export"))) {
+    EXPECT_TRUE(by_id.emplace(entry["MESSAGE_ID"], entry).second) << "twice: " << entry["MESSAGE"];
+  }
+  const struct {
+    const char *id;
+    std::string message, app, directory;
+  } expected[] = {
+      {kAddDirectoryNotOpened,
+       "Could not open directory \"" + dir / "plain" + "\" to add declarations: Not a directory",
+       "Plain", dir / "plain"},
+      {kRemoveDirectoryNotOpened,
+       "Could not open directory \"" + dir / "missing" +
+           "\" to remove declarations: No such file or directory",
+       "Gone", dir / "missing"},
+      {kAddUnanswered, "Add requests unanswered at the deadline: 1 of 2", "Lights", dir / "lights"},
+      {kRemoveUnanswered, "Remove requests unanswered at the deadline: 2 of 2", "Lights",
+       dir / "lights"},
+  };
+  EXPECT_EQ(by_id.size(), std::size(expected)) << read_file(out / "export");
+  for (const auto &e : expected) {
+    SCOPED_TRACE(e.message);
+    ASSERT_EQ(by_id.count(e.id), 1u);
+    Entry &entry = by_id[e.id];
+    EXPECT_EQ(entry["SYSLOG_IDENTIFIER"], "Event declaration handler");
+    EXPECT_EQ(entry["_TRANSPORT"], "journal");
+    EXPECT_EQ(entry["PRIORITY"], "4");
+    EXPECT_EQ(entry["SYSLOG_FACILITY"], "1");
+    EXPECT_EQ(entry["MESSAGE"], e.message);
+    EXPECT_EQ(entry["EDH_APP_NAME"], e.app);
+    EXPECT_EQ(entry["EDH_APP_DIRECTORY"], e.directory);
+    EXPECT_EQ(entry.count("EDH_FILE"), 0u);
+  }
+
+  std::string explained = read_file(out / "explained");
+  for (const std::string &text :
+       {std::string("Subject: Directory of Plain cannot be opened: nothing added"),
+        "What to do: Make " + dir / "plain" + " a directory",
+        std::string("Subject: Directory of Gone cannot be opened: nothing withdrawn"),
+        std::string("Subject: Add requests of Lights unanswered at the deadline"),
+        std::string("Subject: Remove requests of Lights unanswered at the deadline")}) {
+    EXPECT_NE(explained.find(text), std::string::npos) << text << "\nin:\n" << explained;
+  }
+}
+
+// The query that operators' documentation gives for lines that reach
+// journald through its syslog socket, as they do where the native socket is
+// not to be seen.
+constexpr char kSyslogQuery[] =
+    "journalctl _TRANSPORT=syslog SYSLOG_FACILITY=1 --grep='^Event declaration handler: '";
+
+// The tool sends to the syslog socket when the native one is missing: here it
+// is moved out of sight, and /dev/log, in a mount namespace of the tool's own,
+// leads to the sandbox's journald. journalctl -t finds only the line sent
+// natively; the documented query finds the others, and no other.
+TEST(Journal, DocumentedQueryFindsLinesThatCameThroughTheSyslogSocket) {
+  const std::string doc = read_file(OPERATING_DOC);
+  EXPECT_NE(doc.find(kSyslogQuery), std::string::npos) << "the operators' page names the query";
+
+  TempDir dir;
+  make_dir(dir / "app");
+  write_file(dir / "app/bad.xml", "<Declaration>");
+  const std::string journal = "/run/systemd/journal";
+  write_file(dir / "syslog-only.sh",
+             "set -eu\n"
+             "mkdir -p /run/sandbox/dev\n"
+             "mount --rbind /dev /run/sandbox/dev\n"
+             "mount -t tmpfs tmpfs /dev\n"
+             "for node in null zero full random urandom; do\n"
+             "  touch /dev/$node && mount --bind /run/sandbox/dev/$node /dev/$node\n"
+             "done\n"
+             "ln -s " +
+                 journal +
+                 "/dev-log /dev/log\n"
+                 "\"$@\"\n");
+  const std::string commands =
+      "export EVENT2_REGISTRY_DIR=" + quoted(dir / "registry") + "\n" +
+      tool_run_line("", {"-d", dir / "native", "-n", "Native", "-r"}, dir / "native-status") +
+      "\nmv " + journal + "/socket " + journal + "/socket.hidden\n" + UNSHARE + " --mount sh " +
+      quoted(dir / "syslog-only.sh") + " " +
+      tool_run_line("", {"-d", dir / "app", "-n", "App", "-a"}, dir / "add-status") + "\n" +
+      UNSHARE + " --mount sh " + quoted(dir / "syslog-only.sh") + " " +
+      tool_run_line("", {"-d", dir / "gone", "-n", "Gone", "-r"}, dir / "remove-status") + "\n" +
+      "mv " + journal + "/socket.hidden " + journal + "/socket\n" + "journalctl --sync\n" +
+      kSyslogQuery + " --directory=/run/log/journal --no-pager -o export > " +
+      quoted(dir / "found") + "\n";
+
+  TempDir out;
+  std::string why;
+  if (!run_in_sandbox(out, commands, &why)) GTEST_SKIP() << why;
+  EXPECT_EQ(read_file(dir / "native-status"), "1\n");
+  EXPECT_EQ(read_file(dir / "add-status"), "1\n");
+  EXPECT_EQ(read_file(dir / "remove-status"), "1\n");
+
+  std::vector<Entry> native = parse_export(read_file(out / "export"));
+  ASSERT_EQ(native.size(), 1u) << read_file(out / "export");
+  EXPECT_EQ(native[0]["_TRANSPORT"], "journal");
+  EXPECT_EQ(native[0]["EDH_APP_NAME"], "Native");
+
+  // What journald records for a line from the syslog socket: the text after
+  // the whole identifier, no SYSLOG_IDENTIFIER (the identifier has spaces),
+  // and none of the tool's own fields.
+  std::vector<Entry> found = parse_export(read_file(dir / "found"));
+  const std::string prefix = "Event declaration handler: ";
+  const std::string expected[] = {
+      prefix + "Failed to load file: " + dir / "app/bad.xml",
+      prefix + "File bad.xml is not a valid declaration xml",
+      prefix + "Could not open directory \"" + dir / "gone" +
+          "\" to remove declarations: No such file or directory",
+  };
+  ASSERT_EQ(found.size(), std::size(expected)) << read_file(dir / "found");
+  for (size_t i = 0; i < found.size(); ++i) {
+    Entry &entry = found[i];
+    SCOPED_TRACE(expected[i]);
+    EXPECT_EQ(entry["MESSAGE"], expected[i]);
+    EXPECT_EQ(entry["_TRANSPORT"], "syslog");
+    EXPECT_EQ(entry["PRIORITY"], "4");
+    EXPECT_EQ(entry["SYSLOG_FACILITY"], "1");
+    EXPECT_EQ(entry.count("SYSLOG_IDENTIFIER"), 0u) << entry["SYSLOG_IDENTIFIER"];
+    EXPECT_EQ(entry.count("MESSAGE_ID"), 0u);
+    EXPECT_EQ(entry.count("EDH_APP_NAME"), 0u);
   }
 }
 
@@ -201,6 +371,32 @@ TEST(Catalog, HasAnEntryForEveryMessageIdAndNoOther) {
   std::set<std::string> sent;
   for (const LogKindInfo &kind : kLogKinds) sent.insert(kind.message_id);
   EXPECT_EQ(ids, sent);
+}
+
+// Every entry of the catalog ends in what to do; those about a declaration
+// file send the reader to the validator, which shows every problem of the
+// file with its line and column.
+TEST(Catalog, EveryEntrySaysWhatToDoAndFileEntriesNameTheValidator) {
+  std::istringstream lines(read_file(CATALOG_FILE));
+  std::map<std::string, std::string> entries;  // id: the text, lines joined by spaces
+  std::string id;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("-- ", 0) == 0) {
+      id = line.substr(3);
+      continue;
+    }
+    if (!id.empty()) entries[id] += (line.empty() ? "\n" : line) + " ";
+  }
+  ASSERT_EQ(entries.size(), kLogKindCount);
+  for (const auto &[entry_id, text] : entries) {
+    SCOPED_TRACE(entry_id);
+    const size_t to_do = text.find("\n What to do: ");
+    ASSERT_NE(to_do, std::string::npos) << "no paragraph says what to do";
+    if (text.find("@EDH_FILE@") != std::string::npos) {
+      EXPECT_NE(text.find("event-declaration-validate @EDH_FILE@", to_do), std::string::npos)
+          << text;
+    }
+  }
 }
 
 }  // namespace

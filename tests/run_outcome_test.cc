@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <syslog.h>
+#include <unistd.h>
 #include <cstdint>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ enum class Directory : std::uint8_t {
   kMissing,        // -d names nothing
   kEmptyName,      // -d ""
   kRegularFile,    // -d names a file
+  kLinkLoop,       // -d names a symbolic link to itself
   kEmpty,          // an empty directory
   kOneFile,        // temp.xml, valid
   kTwoFiles,       // temp.xml and door.xml, valid
@@ -43,10 +45,10 @@ struct OutcomeCase {
   const char *label;
   const char *mode;  // "-a" or "-r"
   Directory directory;
-  const char *answers;  // the fake's answers: "ok", "error" or "silent"
+  const char *answers;  // the fake's answers: "ok", "error", "silent" or "first"
   int status;
   std::vector<std::string> requests;  // sorted: listing order is the file system's
-  std::vector<std::string> log;       // messages at LOG_WARNING, sorted; APP is app()
+  std::vector<std::string> log;       // messages at LOG_WARNING; APP is app(), DIR its parent
   Ending ending;
 };
 
@@ -66,6 +68,9 @@ class RunOutcome : public AppFixture, public ::testing::WithParamInterface<Outco
       case Directory::kMissing: return dir_ / "missing";
       case Directory::kEmptyName: return "";
       case Directory::kRegularFile: write_file(dir_ / "file", ""); return dir_ / "file";
+      case Directory::kLinkLoop:
+        EXPECT_EQ(symlink("loop", (dir_ / "loop").c_str()), 0);
+        return dir_ / "loop";
       case Directory::kEmpty: break;
       case Directory::kOneFile: copy_fixture("valid/temp.xml", app() + "/temp.xml"); break;
       case Directory::kTwoFiles:
@@ -126,6 +131,8 @@ TEST_P(RunOutcome, StatusRequestsLogAndEnd) {
   std::vector<std::string> log;
   for (std::string message : c.log) {
     if (size_t at = message.find("APP"); at != std::string::npos) message.replace(at, 3, app());
+    if (size_t at = message.find("DIR"); at != std::string::npos)
+      message.replace(at, 3, dir_.path());
     log.push_back(message);
   }
   std::sort(log.begin(), log.end());
@@ -145,6 +152,7 @@ TEST_P(RunOutcome, StatusRequestsLogAndEnd) {
   EXPECT_EQ(all.back(), "producer_free");
 }
 
+const std::string kNotOpened = "Could not open directory ";
 const std::string kAddFailed = "Could not add declaration: scripted failure to add ";
 const std::string kRemoveFailed = "Could not remove declaration: scripted failure to remove ";
 
@@ -152,23 +160,61 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, RunOutcome,
     ::testing::Values(
         // A directory that cannot be listed: nothing to add is no failure, but
-        // nothing can be withdrawn either.
+        // nothing can be withdrawn either. Only a missing one goes unsaid in
+        // add mode: an application without declarations.
         OutcomeCase{"AddMissing", "-a", Directory::kMissing, "silent", 0, {}, {}, Ending::kEarly},
         OutcomeCase{
             "AddEmptyName", "-a", Directory::kEmptyName, "silent", 0, {}, {}, Ending::kEarly},
+        OutcomeCase{"AddNotADirectory",
+                    "-a",
+                    Directory::kRegularFile,
+                    "silent",
+                    0,
+                    {},
+                    {kNotOpened + "\"DIR/file\" to add declarations: Not a directory\n"},
+                    Ending::kEarly},
         OutcomeCase{
-            "AddNotADirectory", "-a", Directory::kRegularFile, "silent", 0, {}, {}, Ending::kEarly},
+            "AddLinkLoop",
+            "-a",
+            Directory::kLinkLoop,
+            "silent",
+            0,
+            {},
+            {kNotOpened + "\"DIR/loop\" to add declarations: Too many levels of symbolic links\n"},
+            Ending::kEarly},
         OutcomeCase{
-            "RemoveMissing", "-r", Directory::kMissing, "silent", 1, {}, {}, Ending::kEarly},
-        OutcomeCase{
-            "RemoveEmptyName", "-r", Directory::kEmptyName, "silent", 1, {}, {}, Ending::kEarly},
+            "RemoveMissing",
+            "-r",
+            Directory::kMissing,
+            "silent",
+            1,
+            {},
+            {kNotOpened + "\"DIR/missing\" to remove declarations: No such file or directory\n"},
+            Ending::kEarly},
+        OutcomeCase{"RemoveEmptyName",
+                    "-r",
+                    Directory::kEmptyName,
+                    "silent",
+                    1,
+                    {},
+                    {kNotOpened + "\"\" to remove declarations: No such file or directory\n"},
+                    Ending::kEarly},
         OutcomeCase{"RemoveNotADirectory",
                     "-r",
                     Directory::kRegularFile,
                     "silent",
                     1,
                     {},
+                    {kNotOpened + "\"DIR/file\" to remove declarations: Not a directory\n"},
+                    Ending::kEarly},
+        OutcomeCase{"RemoveLinkLoop",
+                    "-r",
+                    Directory::kLinkLoop,
+                    "silent",
+                    1,
                     {},
+                    {kNotOpened +
+                     "\"DIR/loop\" to remove declarations: Too many levels of symbolic links\n"},
                     Ending::kEarly},
         // Nothing pending: the pass itself ends the run.
         OutcomeCase{"AddEmpty", "-a", Directory::kEmpty, "silent", 0, {}, {}, Ending::kEarly},
@@ -270,15 +316,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"remove bad"},
                     {kRemoveFailed + "\"bad\"\n"},
                     Ending::kEarly},
-        // Requests never answered: the deadline ends the run, and the status
-        // is that of the scan alone.
+        // Requests never answered: the deadline ends the run, one line says
+        // how many of the requests went unanswered, and the status is that of
+        // the scan alone.
         OutcomeCase{"AddOneUnanswered",
                     "-a",
                     Directory::kOneFile,
                     "silent",
                     0,
                     {"add temp"},
-                    {},
+                    {"Add requests unanswered at the deadline: 1 of 1\n"},
                     Ending::kDeadline},
         OutcomeCase{"AddTwoUnanswered",
                     "-a",
@@ -286,7 +333,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "silent",
                     0,
                     {"add door", "add temp"},
-                    {},
+                    {"Add requests unanswered at the deadline: 2 of 2\n"},
+                    Ending::kDeadline},
+        OutcomeCase{"AddFirstOfTwoAnswered",
+                    "-a",
+                    Directory::kTwoFiles,
+                    "first",
+                    0,
+                    {"add door", "add temp"},
+                    {"Add requests unanswered at the deadline: 1 of 2\n"},
                     Ending::kDeadline},
         OutcomeCase{"RemoveOneUnanswered",
                     "-r",
@@ -294,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "silent",
                     0,
                     {"remove temp"},
-                    {},
+                    {"Remove requests unanswered at the deadline: 1 of 1\n"},
                     Ending::kDeadline},
         OutcomeCase{"RemoveSubdirectoryUnanswered",
                     "-r",
@@ -302,18 +357,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "silent",
                     0,
                     {"remove data"},
-                    {},
+                    {"Remove requests unanswered at the deadline: 1 of 1\n"},
+                    Ending::kDeadline},
+        OutcomeCase{"RemoveFirstOfThreeAnswered",
+                    "-r",
+                    Directory::kFilesAndOther,
+                    "first",
+                    0,
+                    {"remove data", "remove one", "remove two"},
+                    {"Remove requests unanswered at the deadline: 2 of 3\n"},
                     Ending::kDeadline},
         // The deadline counts from before the pass: a pass that outlasts it
         // finishes, and the deadline, due by then, ends the run before any
-        // answer is taken, refusals included.
+        // answer is taken, refusals included; the line says so.
         OutcomeCase{"AddSlowPass",
                     "-a",
                     Directory::kTwoFiles,
                     "error",
                     0,
                     {"add door", "add temp"},
-                    {},
+                    {"Add requests unanswered at the deadline: 2 of 2\n"},
                     Ending::kSlowPass},
         OutcomeCase{"RemoveSlowPass",
                     "-r",
@@ -321,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "error",
                     0,
                     {"remove temp"},
-                    {},
+                    {"Remove requests unanswered at the deadline: 1 of 1\n"},
                     Ending::kSlowPass}),
     [](const auto &test) { return std::string(test.param.label); });
 

@@ -15,6 +15,17 @@ struct Diagnostic {
   std::string message;
   // As reported: the code's own, until the run's settings have been applied.
   Severity severity = Severity::kWarning;
+  // The element concerned, while its tree lives; NULL for the file as a whole.
+  const XmlNode *node = nullptr;
+};
+
+// A suppression comment of a file: where it stands, the codes it names, and
+// which of them silenced something.
+struct Suppression {
+  XmlPosition position;
+  bool whole_file = false;  // before the root: the whole file, its name included
+  std::vector<Code> codes;
+  std::vector<bool> used;
 };
 
 // The diagnostics of one file, under the path shown for it.
@@ -22,6 +33,7 @@ struct FileDiagnostics {
   std::string path;
   std::vector<Diagnostic> diagnostics;
   bool has_error = false;
+  std::vector<Suppression> suppressions;
 };
 
 // A warning's message: its code's format filled in with |args|, which the

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "declaration/declaration_tree_reader.h"
+#include "validate/quote.h"
+#include "validate/suppression.h"
 #include "validate/tree_warnings.h"
 #include "xml/tree_loader.h"
 
@@ -16,10 +18,23 @@ struct Collected {
 // Every problem counts; the reader goes on with the next Item.
 gboolean collect_problem(const DeclarationProblem *problem, gpointer data) {
   auto *collected = static_cast<Collected *>(data);
-  collected->out->push_back(
-      {xml_node_position(problem->node), code_of(problem->kind)->code, problem->message});
+  collected->out->push_back({xml_node_position(problem->node), code_of(problem->kind)->code,
+                             problem->message, Severity::kError, problem->node});
   collected->faulty.insert(problem->node);
   return TRUE;
+}
+
+// A UTF-8 byte order mark says one encoding, the declaration another: the
+// parser goes by the declaration.
+void check_encoding(const XmlNode *root, std::vector<Diagnostic> *out) {
+  const XmlEncodingFacts facts = xml_tree_encoding(root);
+  if (!facts.utf8_byte_order_mark || facts.declared == nullptr ||
+      g_ascii_strcasecmp(facts.declared, "UTF-8") == 0)
+    return;
+  const std::string declared = quoted(facts.declared);
+  out->push_back({{1, 1},
+                  Code::kEncodingMismatch,
+                  warning_message<Code::kEncodingMismatch>(declared.c_str(), declared.c_str())});
 }
 
 struct TreeOwner {
@@ -40,9 +55,13 @@ FileDiagnostics check_file(const std::string &path, const std::string &shown) {
     file.has_error = true;
     return file;
   }
+  check_encoding(tree.root, &file.diagnostics);
   Collected collected{&file.diagnostics, {}};
   file.has_error = !read_declaration_tree(tree.root, collect_problem, &collected, nullptr);
   collect_tree_warnings(tree.root, collected.faulty, &file.diagnostics);
+  apply_tree_suppressions(tree.root, &file);
+  // The tree goes now; what is left of the file is its diagnostics.
+  for (Diagnostic &d : file.diagnostics) d.node = nullptr;
   sort_by_position(&file);
   return file;
 }

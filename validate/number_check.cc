@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "declaration/declaration_format.h"
@@ -19,6 +20,20 @@ bool looks_octal(const char *text) {
 template <Code kCode>
 NumberFinding finding(const char *text, const char *reading) {
   return {kCode, warning_message<kCode>(quoted(text).c_str(), reading)};
+}
+
+// Whether the digits of the number |text| writes (before any exponent) hold
+// one other than 0.
+bool has_nonzero_digit(const char *text) {
+  if (*text == '+' || *text == '-') ++text;
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text += 2;
+  for (; *text != '\0'; ++text) {
+    const char c = *text;
+    if (hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')) break;
+    if (hex ? g_ascii_isxdigit(c) && c != '0' : g_ascii_isdigit(c) && c != '0') return true;
+  }
+  return false;
 }
 
 const char *truth(gint32 value) {
@@ -60,5 +75,12 @@ std::optional<NumberFinding> check_double_text(const char *text) {
   if (!read.whole) {
     return finding<Code::kDoubleNotWhole>(text, reading);
   }
-  return finding<Code::kDoubleOutOfRange>(text, reading);
+  // The parser flags subnormal results too; those read as what the text
+  // says. A warning is for a reading of another kind: infinity for a finite
+  // text, 0 for one that is not zero.
+  if (read.out_of_range &&
+      (std::isinf(read.value) || (read.value == 0 && has_nonzero_digit(text)))) {
+    return finding<Code::kDoubleOutOfRange>(text, reading);
+  }
+  return std::nullopt;
 }

@@ -84,6 +84,20 @@ TEST(NumberCheck, DoubleTexts) {
       {"1e999", false, "double-out-of-range", "inf"},
       {"-1e999", false, "double-out-of-range", "-inf"},
       {"1e-999", false, "double-out-of-range", "0"},
+      {"-0.5e-400", false, "double-out-of-range", "-0"},
+      {"0x1p-1080", false, "double-out-of-range", "0"},
+      {"0x1p1024", false, "double-out-of-range", "inf"},
+      // Subnormal numbers read as themselves, however near to the end.
+      {"4.9e-324", false, nullptr, nullptr},
+      {"2.2e-310", false, nullptr, nullptr},
+      {"0x1p-1074", false, nullptr, nullptr},
+      {"-1e-320", false, nullptr, nullptr},
+      // A zero with a large exponent is zero as written.
+      {"0e-999", false, nullptr, nullptr},
+      {"0.000e999", false, nullptr, nullptr},
+      {"0x0p-9999", false, nullptr, nullptr},
+      {"infinity", false, nullptr, nullptr},
+      {"1.7976931348623157e308", false, nullptr, nullptr},
   };
   for (const Case &c : cases) {
     std::optional<NumberFinding> found = check_double_text(c.text);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "problems/problems.h"
+#include "validate/sarif_output.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ void append_escaped_char(std::string *out, char c) {
 
 }  // namespace
 
-std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out) {
+std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out,
+                                              const SeverityPolicy &policy) {
+  if (format == OutputFormat::kSarif) return make_sarif_writer(out, policy);
   if (format == OutputFormat::kJson) return std::make_unique<JsonWriter>(out);
   return std::make_unique<TextWriter>(out);
 }

@@ -1,6 +1,6 @@
-// Writes diagnostics as they come, file by file: text lines, or one JSON
-// array. Nothing is kept between files, so memory does not grow with the
-// number of files checked.
+// Writes diagnostics as they come, file by file: text lines, one JSON array,
+// or one SARIF log. Nothing is kept between files, so memory does not grow
+// with the number of files checked.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "validate/diagnostic.h"
+#include "validate/severity.h"
 
-enum class OutputFormat : std::uint8_t { kText, kJson };
+enum class OutputFormat : std::uint8_t { kText, kJson, kSarif };
 
 class DiagnosticWriter {
  public:
@@ -19,11 +20,16 @@ class DiagnosticWriter {
   virtual void begin() {}
   // The diagnostics of one file, in the order given.
   virtual void file(const FileDiagnostics &file) = 0;
+  // A PATH of the command line that could not be checked, for a format that
+  // records it; the message on standard error says it in any case.
+  virtual void path_fault(const std::string & /*path*/, const std::string & /*why*/) {}
   // Once, after the last file: closes what begin() opened.
   virtual void end() {}
 };
 
-std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out);
+// |policy| is the run's severity control, which SARIF records.
+std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out,
+                                              const SeverityPolicy &policy);
 
 // |path| for a text line: control characters (a line feed, a tab, ...) as
 // C-style escapes, so that one diagnostic is one line; other bytes as they are.

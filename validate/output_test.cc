@@ -3,6 +3,7 @@
 
 #include "validate/output.h"
 #include "validate/quote.h"
+#include "validate/sarif_output.h"
 
 namespace {
 
@@ -33,6 +34,23 @@ TEST(TextPath, KeepsADiagnosticOnOneLine) {
                       "e \xff\"q\"\\"),
             "gr\xc3\xb6\xc3\x9f"
             "e \xff\"q\"\\");
+}
+
+TEST(SarifUri, RelativeAsGivenAbsoluteAsFileUriAndPercentEncoded) {
+  const struct {
+    std::string path, uri;
+  } cases[] = {
+      {"events/lamp.xml", "events/lamp.xml"},
+      {"./events/../events/lamp-1_2~.xml", "./events/../events/lamp-1_2~.xml"},
+      {"/usr/share/lamp.xml", "file:///usr/share/lamp.xml"},
+      {"a b#c?d%e.xml", "a%20b%23c%3Fd%25e.xml"},
+      {"x:y.xml", "x%3Ay.xml"},  // not a scheme
+      {"caf\xc3\xa9.xml", "caf%C3%A9.xml"},
+      {"bad\xff\n.xml", "bad%FF%0A.xml"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(sarif_uri(c.path), c.uri) << c.path;
+  EXPECT_EQ(rule_name("number-octal"), "NumberOctal");
+  EXPECT_EQ(rule_name("boolean-not-0-or-1"), "BooleanNot0Or1");
 }
 
 TEST(Quoted, KeepsAMessageOnOneLine) {

@@ -10,6 +10,7 @@
 #include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
+#include "validate/suppression.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool PathChecker::check_directory(const std::string &path, std::string *why) {
     }
     FileDiagnostics file = check_file(shown, shown);
     check_entry_name(&file, entry, &names, true);
+    finish_suppressions(&file);
     sort_by_position(&file);
     deliver(std::move(file));
   }
@@ -102,10 +104,10 @@ void PathChecker::check_given_file(const std::string &path) {
   g_autofree gchar *entry = g_path_get_basename(path.c_str());
   g_autofree gchar *directory = g_path_get_dirname(path.c_str());
   struct stat info = {};
-  if (stat(directory, &info) == 0) {
+  if (stat(directory, &info) == 0)
     check_entry_name(&file, entry, &given_[{info.st_dev, info.st_ino}], false);
-    sort_by_position(&file);
-  }
+  finish_suppressions(&file);
+  sort_by_position(&file);
   deliver(std::move(file));
 }
 

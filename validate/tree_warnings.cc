@@ -14,6 +14,7 @@
 namespace {
 
 struct Walk {
+  const XmlNode *root;
   const FaultyNodes &faulty;
   std::vector<Diagnostic> *out;
   // Key name → the Key element that first declared it in this file.
@@ -22,7 +23,8 @@ struct Walk {
 
 template <Code kCode, typename... Args>
 void warn(Walk *walk, const XmlNode *node, Args... args) {
-  walk->out->push_back({xml_node_position(node), kCode, warning_message<kCode>(args...)});
+  walk->out->push_back(
+      {xml_node_position(node), kCode, warning_message<kCode>(args...), Severity::kWarning, node});
 }
 
 guint32 line_of(const XmlNode *node) {
@@ -37,15 +39,27 @@ bool is_value_element(const XmlNode *node) {
   return value_type_of_element(node->name) != VALUE_TYPE_NONE;
 }
 
-// Attributes a schema reference needs; namespace declarations never reach the
-// tree, but a tree from elsewhere might hold them.
-bool is_schema_attribute(const char *name) {
-  return strcmp(name, "xmlns") == 0 || g_str_has_prefix(name, "xmlns:") ||
-         g_str_has_prefix(name, "xsi:");
+constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+// Attributes a schema reference needs: those in the XML Schema instance
+// namespace, known by its URI whatever the prefix. Namespace declarations
+// never reach the tree, but a tree from elsewhere might hold them.
+bool is_schema_attribute(const XmlAttribute *attribute) {
+  const char *uri = xml_attribute_namespace(attribute);
+  return strcmp(attribute->name, "xmlns") == 0 || g_str_has_prefix(attribute->name, "xmlns:") ||
+         (uri != nullptr && strcmp(uri, kSchemaInstance) == 0);
 }
 
 const XmlAttribute *attribute_of(GList *cell) {
   return static_cast<const XmlAttribute *>(cell->data);
+}
+
+// Why an ignored attribute may look read: "xsi:" bound to another URI.
+std::string namespace_note(const XmlAttribute *attribute) {
+  const char *uri = xml_attribute_namespace(attribute);
+  if (uri == nullptr || !g_str_has_prefix(attribute->name, "xsi:")) return "";
+  return std::string(" (its prefix is bound to ") + quoted(uri) +
+         ", not to the XML Schema instance namespace)";
 }
 
 const XmlNode *node_of(GList *cell) {
@@ -55,9 +69,10 @@ const XmlNode *node_of(GList *cell) {
 // Attributes and text of Declaration and Item, which add mode never reads.
 void warn_unread_parts(Walk *walk, const XmlNode *node) {
   for (GList *a = node->attributes; a != nullptr; a = a->next) {
-    const char *name = attribute_of(a)->name;
-    if (is_schema_attribute(name)) continue;
-    warn<Code::kIgnoredAttribute>(walk, node, name, node->name, "");
+    const XmlAttribute *attribute = attribute_of(a);
+    if (is_schema_attribute(attribute)) continue;
+    warn<Code::kIgnoredAttribute>(walk, node, attribute->name, node->name,
+                                  namespace_note(attribute).c_str());
   }
   if (node->body != nullptr) {
     warn<Code::kIgnoredText>(walk, node, node->name, quoted(node->body).c_str());
@@ -71,6 +86,17 @@ void warn_children(Walk *walk, const XmlNode *element) {
   }
 }
 
+// White space the file protects, which add mode trims all the same. A number
+// reads the same without it.
+void check_trimmed_space(Walk *walk, const XmlNode *element) {
+  if (!named(element, kKeyElement) && !named(element, kTagElement) &&
+      value_type_of_element(element->name) != VALUE_TYPE_STRING)
+    return;
+  if (!xml_tree_trimmed_protected_space(walk->root, element)) return;
+  const std::string reading = element->body != nullptr ? quoted(element->body) : "no text";
+  warn<Code::kProtectedSpaceTrimmed>(walk, element, element->name, reading.c_str());
+}
+
 void check_value_text(Walk *walk, const XmlNode *value) {
   const ValueType type = value_type_of_element(value->name);
   if (value->body == nullptr || type == VALUE_TYPE_STRING) return;
@@ -78,7 +104,8 @@ void check_value_text(Walk *walk, const XmlNode *value) {
       type == VALUE_TYPE_DOUBLE ? check_double_text(value->body)
                                 : check_integer_text(value->body, type == VALUE_TYPE_BOOLEAN);
   if (finding) {
-    walk->out->push_back({xml_node_position(value), finding->code, std::move(finding->message)});
+    walk->out->push_back({xml_node_position(value), finding->code, std::move(finding->message),
+                          Severity::kWarning, value});
   }
 }
 
@@ -122,6 +149,7 @@ void check_item(Walk *walk, const XmlNode *item) {
                                      quoted(element->qualifier).c_str(), element->name);
     }
     warn_children(walk, element);
+    check_trimmed_space(walk, element);
     if (named(element, kKeyElement)) {
       if (key != nullptr) {
         warn<Code::kKeyReplaced>(walk, element, quoted(element->body).c_str(),
@@ -168,7 +196,7 @@ bool has_fault(const Walk &walk, const XmlNode *item) {
 void collect_tree_warnings(const XmlNode *root, const FaultyNodes &faulty,
                            std::vector<Diagnostic> *out) {
   if (faulty.contains(root)) return;
-  Walk walk{faulty, out, {}};
+  Walk walk{root, faulty, out, {}};
   warn_unread_parts(&walk, root);
   if (root->children == nullptr) {
     warn<Code::kNoItem>(&walk, root);

@@ -13,6 +13,7 @@
 #include "validate/explain.h"
 #include "validate/output.h"
 #include "validate/path_check.h"
+#include "validate/severity.h"
 
 #ifndef EDH_VERSION
 #error "EDH_VERSION must give the project's version"
@@ -32,6 +33,7 @@ struct Options {
   ~Options() {
     g_free(format);
     g_free(explain);
+    g_strfreev(severities);
   }
   Options(const Options &) = delete;
   Options &operator=(const Options &) = delete;
@@ -40,6 +42,7 @@ struct Options {
   gboolean version = FALSE;
   gchar *format = nullptr;
   gchar *explain = nullptr;
+  gchar **severities = nullptr;
   bool help = false;
   std::string help_text;
 };
@@ -75,7 +78,8 @@ std::string help_description() {
 // The options that take a value in the next argument when not written
 // "--option=value": that argument is no "--" of the command line's own.
 bool takes_value(const char *arg) {
-  return strcmp(arg, "--format") == 0 || strcmp(arg, "--explain") == 0;
+  return strcmp(arg, "--format") == 0 || strcmp(arg, "--explain") == 0 ||
+         strcmp(arg, "--severity") == 0;
 }
 
 // The index of the "--" that ends the options, or |argc|. The option parser
@@ -111,9 +115,12 @@ int parse(int argc, char **argv, Options *options, std::vector<std::string> *pat
   const GOptionEntry entries[] = {
       {"strict", 0, 0, G_OPTION_ARG_NONE, &options->strict, "Count warnings as errors", nullptr},
       {"format", 0, 0, G_OPTION_ARG_STRING, &options->format, "Output format (default: text)",
-       "text|json"},
+       "text|json|sarif"},
       {"explain", 0, 0, G_OPTION_ARG_STRING, &options->explain,
        "Tell what a diagnostic code means, what happens on the device and how to fix it", "CODE"},
+      {"severity", 0, 0, G_OPTION_ARG_STRING_ARRAY, &options->severities,
+       "Count a warning as an error, or drop it (repeatable; errors stay errors)",
+       "CODE=error|warning|off"},
       {"version", 0, 0, G_OPTION_ARG_NONE, &options->version, "Print the version", nullptr},
       {"help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show the options and the codes", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
@@ -167,21 +174,32 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   OutputFormat format = OutputFormat::kText;
   if (options.format != nullptr && strcmp(options.format, "json") == 0) {
     format = OutputFormat::kJson;
+  } else if (options.format != nullptr && strcmp(options.format, "sarif") == 0) {
+    format = OutputFormat::kSarif;
   } else if (options.format != nullptr && strcmp(options.format, "text") != 0) {
-    (void)fprintf(stderr, "%s: unknown format: %s (text or json)\n", kProgram, options.format);
+    (void)fprintf(stderr, "%s: unknown format: %s (text, json or sarif)\n", kProgram,
+                  options.format);
     return kFault;
+  }
+  SeverityPolicy policy;
+  for (gchar **setting = options.severities; setting != nullptr && *setting != nullptr; ++setting) {
+    std::string why;
+    if (!policy.set(*setting, &why)) {
+      (void)fprintf(stderr, "%s: --severity %s: %s\n", kProgram, *setting, why.c_str());
+      return kFault;
+    }
   }
   if (paths.empty()) {
     (void)fprintf(stderr, "%s: no PATH given (see --help)\n", kProgram);
     return kFault;
   }
-  std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout);
+  std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout, policy);
   Tally tally;
   bool write_failed = false;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
   PathChecker checker([&](FileDiagnostics &&file) {
-    for (Diagnostic &d : file.diagnostics) {
-      d.severity = code_info(d.code).severity;
+    apply_severity(policy, &file);
+    for (const Diagnostic &d : file.diagnostics) {
       (d.severity == Severity::kError ? tally.error : tally.warning) = true;
     }
     if (file.diagnostics.empty()) return true;
@@ -196,6 +214,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
     std::string why;
     if (!checker.check(path, &why)) {
       (void)fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), why.c_str());
+      writer->path_fault(path, why);
       faulty_path = true;
     }
   }

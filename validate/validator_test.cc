@@ -34,7 +34,7 @@ void PrintTo(const Expected &e, std::ostream *out) {
 // Every diagnostic of every fixture, in output order.
 const std::vector<Expected> kDiagnostics = {
     {"invalid/empty.xml", 1, 1, "error", "load-failed", "no element found"},
-    {"invalid/entity-declaration.xml", 1, 35, "error", "load-failed",
+    {"invalid/entity-declaration.xml", 1, 24, "error", "load-failed",
      "entity declarations are not accepted"},
     {"invalid/first-problem-only.xml", 2, 9, "error", "tag-without-body",
      "\"tag\" element has no body"},
@@ -59,16 +59,28 @@ const std::vector<Expected> kDiagnostics = {
     {"invalid/truncated.xml", 1, 32, "error", "load-failed", "no element found"},
     {"invalid/unexpected-element.xml", 2, 21, "error", "unexpected-element",
      "Unexpected element: Unit"},
+    // At the unit itself: UTF-16 with a byte order mark, line 2, in a comment.
+    {"invalid/unpaired-surrogate.xml", 2, 6, "error", "load-failed",
+     "UTF-16 surrogate without its partner"},
     {"invalid/value-first-attribute.xml", 2, 21, "error", "value-attribute",
      "Expected attribute \"NiceName\", found Extra"},
     {"invalid/wrong-child.xml", 2, 3, "error", "wrong-child", "Expected Item, found Items"},
     {"invalid/wrong-root.xml", 1, 1, "error", "wrong-root",
      "Expected Declaration, found Declarations"},
+    {"validate/byte-order-mark.xml", 1, 1, "warning", "encoding-mismatch",
+     "the file starts with a UTF-8 byte order mark, but its declaration names \"ISO-8859-1\": add "
+     "mode reads it as \"ISO-8859-1\", and text that is not ASCII is garbled"},
     // Columns count characters: a tab, two- three- and four-byte characters
     // each take one.
     {"validate/columns.xml", 2, 41, "warning", "number-not-whole",
      "Integer \"1x\" is not wholly a number: it reads as 1"},
     {"validate/columns.xml", 3, 12, "error", "unexpected-element", "Unexpected element: Oops"},
+    // Subnormal numbers read as themselves; 0 for a text that is not zero,
+    // and infinity, are another kind of number.
+    {"validate/doubles.xml", 4, 21, "warning", "double-out-of-range",
+     "Double \"1e-400\" is out of the range of a double: it reads as 0"},
+    {"validate/doubles.xml", 6, 21, "warning", "double-out-of-range",
+     "Double \"0x1p1024\" is out of the range of a double: it reads as inf"},
     {"validate/ignored.xml", 2, 1, "warning", "ignored-attribute",
      "attribute version on Declaration is ignored"},
     {"validate/ignored.xml", 2, 1, "warning", "ignored-text",
@@ -137,6 +149,23 @@ const std::vector<Expected> kDiagnostics = {
      "Integer \"2147483648\" does not fit in 32 bits: it reads as -2147483648"},
     {"validate/numbers.xml", 19, 21, "warning", "number-not-whole",
      "Integer \"0x\" is not wholly a number: it reads as 0"},
+    // White space written as a reference or in CDATA at the edges of a text;
+    // not inside it, not literal, not in a number.
+    {"validate/protected-space.xml", 3, 5, "warning", "protected-space-trimmed",
+     "white space at the start or end of Key is written as a character reference or in CDATA, but "
+     "add mode trims it: it reads as \"lamp\""},
+    {"validate/protected-space.xml", 4, 5, "warning", "protected-space-trimmed",
+     "white space at the start or end of String is written as a character reference or in CDATA, "
+     "but add mode trims it: it reads as \"on\""},
+    {"validate/protected-space.xml", 5, 5, "warning", "protected-space-trimmed",
+     "white space at the start or end of Tag is written as a character reference or in CDATA, but "
+     "add mode trims it: it reads as \"data\""},
+    {"validate/protected-space.xml", 15, 5, "error", "tag-without-body",
+     "\"tag\" element has no body"},
+    // The schema instance namespace is known by its URI, not by "xsi".
+    {"validate/schema-instance.xml", 1, 1, "warning", "ignored-attribute",
+     "attribute xsi:noNamespaceSchemaLocation on Declaration is ignored (its prefix is bound to "
+     "\"urn:example:not-the-schema-instance\", not to the XML Schema instance namespace)"},
     // After an error the reader goes on with the next Item; warnings of the
     // Items without error stay.
     {"validate/several-errors.xml", 2, 21, "warning", "boolean-not-0-or-1",
@@ -151,6 +180,38 @@ const std::vector<Expected> kDiagnostics = {
      "\"tag\" element has no body"},
     {"validate/several-errors.xml", 8, 21, "error", "value-attribute",
      "Expected attribute \"NiceName\", found Extra"},
+    // Suppressions: before the root for the whole file (the duplicate tags),
+    // before an element for it and inside it (the octal 0755, the Item of
+    // line 13); never for errors; each that silences nothing is a warning.
+    {"validate/suppressions.xml", 3, 1, "warning", "ignored-text",
+     "text inside Declaration is ignored: \"stray\""},
+    {"validate/suppressions.xml", 12, 3, "warning", "unused-suppression",
+     "the suppression of number-octal silences nothing: no such warning is left where it "
+     "stands; remove it from the comment"},
+    {"validate/suppressions.xml", 20, 5, "warning", "number-octal",
+     "Integer \"010\" starts with 0, so it is octal: it reads as 8"},
+    {"validate/suppressions.xml", 21, 5, "warning", "unused-suppression",
+     "the suppression before no element silences nothing: put it directly before the element "
+     "the warning is about"},
+    {"validate/suppressions.xml", 23, 3, "warning", "unused-suppression",
+     "the suppression of \"numbr-octal\" silences nothing: no code has that name "
+     "(event-declaration-validate --help lists them)"},
+    {"validate/suppressions.xml", 24, 3, "warning", "unused-suppression",
+     "the suppression \"event-declaration-validate: disable number-octal\" silences nothing: it "
+     "is not understood; write it as <!-- event-declaration-validate: ignore CODE[,CODE...] -->"},
+    {"validate/suppressions.xml", 25, 3, "warning", "unused-suppression",
+     "the suppression \"event-declaration-validate: ignore\" silences nothing: it is not "
+     "understood; write it as <!-- event-declaration-validate: ignore CODE[,CODE...] -->"},
+    {"validate/suppressions.xml", 29, 3, "warning", "unused-suppression",
+     "the suppression of key-attribute silences nothing: key-attribute is an error, which add "
+     "mode rejects and no comment silences"},
+    {"validate/suppressions.xml", 31, 5, "error", "key-attribute",
+     "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
+    {"validate/suppressions.xml", 33, 3, "warning", "unused-suppression",
+     "the suppression before no element silences nothing: put it directly before the element "
+     "the warning is about"},
+    {"validate/suppressions.xml", 35, 21, "warning", "number-octal",
+     "Integer \"010\" starts with 0, so it is octal: it reads as 8"},
 };
 
 // The fixture files, sorted, as the validator's PATHs.
@@ -274,6 +335,9 @@ const char *const kCodes[] = {
     "name-without-xml",
     "name-after-xml",
     "skipped-entry",
+    "encoding-mismatch",
+    "protected-space-trimmed",
+    "unused-suppression",
 };
 
 TEST(Validator, ExplainsEveryCode) {
@@ -306,7 +370,7 @@ TEST(Validator, CommandLineFaultsEndWithStatus2) {
     const char *message;  // part of the message on standard error
   } cases[] = {
       {{}, "no PATH given"},
-      {{"--format=xml", dir / "ok.xml"}, "unknown format: xml"},
+      {{"--format=xml", dir / "ok.xml"}, "unknown format: xml (text, json or sarif)"},
       {{"--format"}, "--format"},
       {{"--no-such-option", dir / "ok.xml"}, "--no-such-option"},
       {{"--explain", "no-such-code"}, "unknown code: no-such-code"},
@@ -378,6 +442,8 @@ TEST(Validator, OutputThatCannotBeWrittenEndsWithStatus2) {
       {dir / "warned.xml"},
       {"--format=json", dir / "warned.xml"},
       {"--format=json", dir / "clean.xml"},
+      {"--format=sarif", dir / "clean.xml"},
+      {"--format=sarif", dir / "warned.xml"},
   };
   for (const auto &args : cases) {
     ValidatorResult result = run_validator(args, "/dev/full");
@@ -387,6 +453,60 @@ TEST(Validator, OutputThatCannotBeWrittenEndsWithStatus2) {
   }
   // Nothing to write is no fault.
   EXPECT_EQ(run_validator({dir / "clean.xml"}, "/dev/full").status, 0);
+}
+
+// --severity raises a warning to an error or drops it, for the output and the
+// status alike; errors stay errors.
+TEST(Validator, SeverityControlsWarnings) {
+  const std::string numbers = kFixtures + "/validate/numbers.xml";
+  const std::string prefix = numbers + ":";
+  ValidatorResult raised = run_validator({"--severity", "number-octal=error", numbers});
+  EXPECT_EQ(raised.status, 1) << raised.err;
+  EXPECT_NE(raised.out.find(prefix + "4:21: error: Integer \"010\" starts with 0"),
+            std::string::npos)
+      << raised.out;
+  EXPECT_NE(raised.out.find(prefix + "7:21: warning: Boolean"), std::string::npos) << raised.out;
+
+  // Dropping every code the file shows leaves nothing, even under --strict.
+  std::vector<std::string> args = {"--strict"};
+  for (const char *code : {"number-not-whole", "number-out-of-range", "number-octal",
+                           "boolean-not-0-or-1", "double-not-whole", "double-out-of-range"}) {
+    args.push_back(std::string("--severity=") + code + "=off");
+  }
+  args.push_back(numbers);
+  ValidatorResult dropped = run_validator(args);
+  EXPECT_EQ(dropped.status, 0) << dropped.out << dropped.err;
+  EXPECT_EQ(dropped.out, "");
+
+  // The later setting of a code holds; JSON carries the severity as reported.
+  ValidatorResult json = run_validator({"--format=json", "--severity", "number-octal=off",
+                                        "--severity", "number-octal=error", numbers});
+  EXPECT_EQ(json.status, 1);
+  std::vector<Expected> found = parse_json(json.out, kFixtures + "/");
+  ASSERT_EQ(found.size(), 11u) << json.out;
+  EXPECT_EQ(found[2].code, "number-octal");
+  EXPECT_EQ(found[2].severity, "error");
+  EXPECT_EQ(found[3].severity, "warning");
+
+  const struct {
+    std::vector<std::string> args;
+    const char *message;
+  } faults[] = {
+      {{"--severity", "wrong-root=warning", numbers},
+       "--severity wrong-root=warning: wrong-root is an error: add mode rejects such a file, so "
+       "it cannot be set to warning"},
+      {{"--severity", "load-failed=off", numbers}, "load-failed is an error"},
+      {{"--severity", "no-such-code=off", numbers}, "unknown code: no-such-code"},
+      {{"--severity", "number-octal=loud", numbers}, "unknown level for number-octal"},
+      {{"--severity", "number-octal", numbers}, "expected CODE=error|warning|off"},
+      {{numbers, "--severity"}, "--severity"},
+  };
+  for (const auto &c : faults) {
+    ValidatorResult result = run_validator(c.args);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.out, "") << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << "\n" << result.err;
+  }
 }
 
 TEST(Validator, MissingPathDoesNotHideTheOthers) {
@@ -404,7 +524,7 @@ TEST(Validator, VersionAndHelp) {
   EXPECT_EQ(version.out, std::string("event-declaration-validate ") + PROJECT_VERSION + "\n");
   ValidatorResult help = run_validator({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char *part : {"--strict", "--format", "--explain", "--version", "PATH",
+  for (const char *part : {"--strict", "--format", "--severity", "--explain", "--version", "PATH",
                            "order the file system lists them"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
@@ -547,6 +667,34 @@ TEST_F(ValidatorDirectory, FilesGivenOneByOneGetTheNameChecksOfTheirDirectory) {
        "\"notes\""},
   };
   EXPECT_EQ(parse_json(result.out, dir_.path() + "/"), expected);
+}
+
+// A suppression before the root covers the whole file, its name included;
+// one that silences nothing fails --strict, unless that warning is off.
+TEST_F(ValidatorDirectory, SuppressionsBeforeTheRootCoverTheFileAndItsName) {
+  const std::string silenced =
+      "<!-- event-declaration-validate: ignore name-without-xml -->\n"
+      "<Declaration><Item><Key>k</Key></Item></Declaration>\n";
+  put("lamp.xml", kValid);
+  put("notes", silenced);
+  put("stale.xml",
+      "<!-- event-declaration-validate: ignore number-octal -->\n" + std::string(kValid));
+  ValidatorResult result = run_validator({"--strict", app()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, app() +
+                            "/stale.xml:1:1: warning: the suppression of number-octal "
+                            "silences nothing: no such warning is left where it stands; "
+                            "remove it from the comment\n");
+  ValidatorResult off = run_validator({"--strict", "--severity", "unused-suppression=off", app()});
+  EXPECT_EQ(off.status, 0) << off.out;
+  EXPECT_EQ(off.out, "");
+  // Given one by one, the same; without the suppression, the name is warned
+  // about.
+  ValidatorResult given = run_validator({"--strict", app() + "/notes"});
+  EXPECT_EQ(given.status, 0) << given.out;
+  put("notes", kValid);
+  ValidatorResult named = run_validator({"--format=json", app() + "/notes"});
+  EXPECT_NE(named.out.find("\"name-without-xml\""), std::string::npos) << named.out;
 }
 
 TEST_F(ValidatorDirectory, FileNamesMayHoldAnyBytes) {

@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,26 @@ struct Document {
   PositionedNode root;
   bool positions = false;
   Arena arena;
+  // What the validator asks of trees with positions.
+  XmlEncodingFacts encoding;
+  std::unordered_set<const XmlNode *> trimmed_protected_space;  // rare: a set, not a field
+  std::vector<XmlComment> comments;
+};
+
+// An attribute: the list cell that holds it, the attribute, and in a tree
+// with positions its namespace URI. Without positions the record ends before
+// the URI.
+struct PlacedAttribute {
+  GList cell;
+  XmlAttribute attribute;
+  const gchar *uri;
+};
+
+// White space of an open element's text that the file protects (a character
+// reference, CDATA), tracked only in a tree with positions.
+struct ProtectedSpace {
+  gsize end = 0;         // just past the last protected white space kept so far
+  bool dropped = false;  // some was dropped as leading white space
 };
 static_assert(offsetof(Document, root) == 0);
 
@@ -124,6 +145,15 @@ struct Builder {
   std::string written;             // an attribute's name being put together; kept for reuse
   const char *refusal = nullptr;   // why a construct we do not accept was refused
   XmlPosition refused_at;
+  // With positions: the text parsed, the protected white space of open[i],
+  // whether the parser is inside CDATA, and where the last markup that no
+  // other handler took ended.
+  const gchar *contents = nullptr;
+  gsize length = 0;
+  std::vector<ProtectedSpace> protected_space;
+  bool in_cdata = false;
+  XmlPosition after_default;
+  std::vector<gsize> awaiting;  // comments not yet followed by an element
 };
 
 // Bodies this long keep their buffer instead of being copied.
@@ -210,15 +240,15 @@ void link_after(GList **head, GList *last, GList *cell) {
 void add_attributes(Builder *builder, XmlNode *node, const XML_Char **attributes) {
   Arena &arena = builder->document->arena;
   GList *last = nullptr;
+  const bool positions = builder->document->positions;
   for (const XML_Char **a = attributes; a[0] != nullptr; a += 2) {
-    // The cell and the attribute in one record.
-    struct Placed {
-      GList cell;
-      XmlAttribute attribute;
-    };
-    auto *placed = static_cast<Placed *>(arena.alloc(sizeof(Placed)));
+    // The cell and the attribute in one record; the URI only with positions.
+    const gsize size = positions ? sizeof(PlacedAttribute) : offsetof(PlacedAttribute, uri);
+    auto *placed = static_cast<PlacedAttribute *>(arena.alloc(size));
     XmlAttribute *attribute = &placed->attribute;
     Name attribute_parts = split_name(a[0]);
+    if (positions && attribute_parts.uri != nullptr)
+      placed->uri = builder->names.get({attribute_parts.uri, attribute_parts.uri_length});
     const std::string_view local(attribute_parts.local, attribute_parts.local_length);
     // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
     if (attribute_parts.prefix != nullptr) {
@@ -261,6 +291,8 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
     link_after(&parent->children, builder->last.back(), &placed->cell);
     builder->last.back() = &placed->cell;
   }
+  for (const gsize comment : builder->awaiting) document->comments[comment].before = node;
+  builder->awaiting.clear();
   Name parts = split_name(name);
   node->name = builder->names.get({parts.local, parts.local_length});
   if (parts.uri != nullptr) node->qualifier = builder->names.get({parts.uri, parts.uri_length});
@@ -270,6 +302,10 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   builder->last.push_back(nullptr);
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
+  if (document->positions) {
+    if (builder->protected_space.size() <= depth) builder->protected_space.emplace_back();
+    builder->protected_space[depth] = ProtectedSpace();
+  }
 }
 
 void on_end(void *data, const XML_Char * /*name*/) {
@@ -278,12 +314,17 @@ void on_end(void *data, const XML_Char * /*name*/) {
   XmlNode *node = builder->open.back();
   builder->open.pop_back();
   builder->last.pop_back();
+  builder->awaiting.clear();
 
   std::string &text = builder->texts[depth];
   gsize start = 0;
   gsize end = text.size();
   while (start < end && is_xml_space(text[start])) ++start;
   while (end > start && is_xml_space(text[end - 1])) --end;
+  if (builder->document->positions) {
+    const ProtectedSpace &space = builder->protected_space[depth];
+    if (space.dropped || space.end > end) builder->document->trimmed_protected_space.insert(node);
+  }
   if (start == end) return;
   if (end - start < kKeepBody) {
     node->body = builder->document->arena.strndup(text.data() + start, end - start);
@@ -296,20 +337,114 @@ void on_end(void *data, const XML_Char * /*name*/) {
   text = std::string();
 }
 
+// |at| moved past |text| (UTF-8): a line ends at LF, at CR, and at CR LF
+// once; a column is a character.
+XmlPosition advance(XmlPosition at, const char *text, gsize length) {
+  char previous = '\0';
+  for (gsize i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\n' && previous == '\r') {
+    } else if (c == '\n' || c == '\r') {
+      at = {at.line + 1, 1};
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+    previous = c;
+  }
+  return at;
+}
+
+// Whether the character data being reported is protected from trimming in
+// the file's eyes: inside CDATA, or a character reference. A reference is
+// reported on its own, and its text in the file starts with '&' (in UTF-16,
+// beside a zero byte).
+bool is_protected(const Builder *builder) {
+  if (builder->in_cdata) return true;
+  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
+  const gchar *raw = builder->contents + at;
+  return raw[0] == '&' || (raw[0] == '\0' && raw[1] == '&');
+}
+
+// Notes the protected white space of |text|, about to be appended to |body|
+// after |skipped| leading white space characters were dropped.
+void note_protected_space(Builder *builder, const std::string &body, const XML_Char *text,
+                          int length, int skipped) {
+  if (!is_protected(builder)) return;
+  ProtectedSpace &space = builder->protected_space[builder->open.size() - 1];
+  if (skipped > 0) space.dropped = true;
+  for (int i = length - 1; i >= 0; --i) {
+    if (is_xml_space(text[i])) {
+      space.end = body.size() + static_cast<gsize>(i) + 1;
+      return;
+    }
+  }
+}
+
+// Text between a comment and the next element: the comment stands before none.
+void note_text_after_comments(Builder *builder, const XML_Char *text, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (!is_xml_space(text[i])) {
+      builder->awaiting.clear();
+      return;
+    }
+  }
+}
+
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
+  if (!builder->awaiting.empty()) note_text_after_comments(builder, text, length);
   const gsize open = builder->open.size();
   if (open == 0) return;
   std::string &body = builder->texts[open - 1];
   // Leading white space is trimmed when the element ends, so it need not be
   // kept: this drops the indentation between child elements.
+  int skipped = 0;
   if (body.empty()) {
     while (length > 0 && is_xml_space(*text)) {
       ++text;
       --length;
+      ++skipped;
     }
   }
+  if (builder->document->positions) note_protected_space(builder, body, text, length, skipped);
   body.append(text, static_cast<gsize>(length));
+}
+
+void on_comment(void *data, const XML_Char *text) {
+  auto *builder = static_cast<Builder *>(data);
+  Document *document = builder->document;
+  const XmlPosition at = current_position(builder->parser, builder->byte_order_mark);
+  document->comments.push_back({document->arena.strdup(text), at, nullptr});
+  builder->awaiting.push_back(document->comments.size() - 1);
+  // A comment is markup no other handler takes, for where an entity
+  // declaration after it begins.
+  const XmlPosition inside = advance(at, "<!--", 4);
+  builder->after_default = advance(advance(inside, text, strlen(text)), "-->", 3);
+}
+
+void on_cdata_start(void *data) {
+  static_cast<Builder *>(data)->in_cdata = true;
+}
+
+void on_cdata_end(void *data) {
+  static_cast<Builder *>(data)->in_cdata = false;
+}
+
+// Markup no other handler takes, with positions: where it ends. The parser
+// reports an entity declaration at its end and hands none of its parts to
+// this handler, so the declaration begins where the last markup before it
+// ended.
+void on_default(void *data, const XML_Char *text, int length) {
+  auto *builder = static_cast<Builder *>(data);
+  builder->after_default = advance(current_position(builder->parser, builder->byte_order_mark),
+                                   text, static_cast<gsize>(length));
+}
+
+void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
+  auto *builder = static_cast<Builder *>(data);
+  if (encoding != nullptr)
+    builder->document->encoding.declared = builder->document->arena.strdup(encoding);
 }
 
 void refuse(Builder *builder, const char *reason) {
@@ -323,7 +458,9 @@ void refuse(Builder *builder, const char *reason) {
 // are made of, external ones would read outside the file.
 void on_entity_declaration(void *data, const XML_Char *, int, const XML_Char *, int,
                            const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {
-  refuse(static_cast<Builder *>(data), "entity declarations are not accepted");
+  auto *builder = static_cast<Builder *>(data);
+  refuse(builder, "entity declarations are not accepted");
+  if (builder->after_default.line != 0) builder->refused_at = builder->after_default;
 }
 
 // A reference the parser could not resolve (possible once a DTD is named).
@@ -393,8 +530,9 @@ char *read_into_parser(int fd, XML_Parser parser, gsize *length, XmlLoadError *e
 // so that the refusal does not depend on how a given version of the XML
 // parser decodes such a unit. The encoding is told from the first two bytes
 // as the parser tells it: a byte-order mark, or a zero byte where an ASCII
-// character of the prolog stands.
-bool has_unpaired_surrogate(const gchar *contents, gsize length) {
+// character of the prolog stands. |at| receives the unit's line and column,
+// counted as the parser counts them.
+bool has_unpaired_surrogate(const gchar *contents, gsize length, XmlPosition *at) {
   if (length < 2) return false;
   const auto *bytes = reinterpret_cast<const guchar *>(contents);
   bool big_endian = false;
@@ -410,13 +548,29 @@ bool has_unpaired_surrogate(const gchar *contents, gsize length) {
     return false;  // not UTF-16
   }
   bool expect_low = false;
+  XmlPosition position{1, 1};
+  XmlPosition high_at;  // where the high surrogate waiting for its partner stands
+  guint previous = 0;
   for (gsize i = start; i + 1 < length; i += 2) {
     const guint unit = big_endian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (expect_low != low) return true;
+    if (expect_low != low) {
+      *at = expect_low ? high_at : position;
+      return true;
+    }
     expect_low = high;
+    if (high) high_at = position;
+    // A line ends at LF, at CR, and at CR LF once; a pair is one character.
+    if (unit == '\n' && previous == '\r') {
+    } else if (unit == '\n' || unit == '\r') {
+      position = {position.line + 1, 1};
+    } else if (!low) {
+      ++position.column;
+    }
+    previous = unit;
   }
+  if (expect_low) *at = high_at;
   return expect_low;
 }
 
@@ -525,6 +679,12 @@ class Parser {
     XML_SetEntityDeclHandler(parser_, on_entity_declaration);
     XML_SetSkippedEntityHandler(parser_, on_skipped_entity);
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    if (builder->document->positions) {
+      XML_SetCdataSectionHandler(parser_, on_cdata_start, on_cdata_end);
+      XML_SetCommentHandler(parser_, on_comment);
+      XML_SetXmlDeclHandler(parser_, on_xml_declaration);
+      XML_SetDefaultHandlerExpand(parser_, on_default);
+    }
   }
   ~Parser() {
     if (parser_ != nullptr) parser_cache.give_back(parser_, length_);
@@ -574,12 +734,16 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   }
   parser.set_length(length);
   fd.reset();
-  if (has_unpaired_surrogate(contents, length)) {
-    set_error(error, "UTF-16 surrogate without its partner");
+  XmlPosition surrogate_at;
+  if (has_unpaired_surrogate(contents, length, &surrogate_at)) {
+    set_error(error, "UTF-16 surrogate without its partner", surrogate_at);
     xml_tree_free(root);
     return nullptr;
   }
   builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
+  builder.contents = contents;
+  builder.length = length;
+  document->encoding.utf8_byte_order_mark = length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0;
   // Elements still open when it stops are linked into the tree, which owns them.
   if (!parse(&builder, length, error)) {
     xml_tree_free(root);
@@ -604,4 +768,22 @@ XmlPosition xml_node_position(const XmlNode *node) {
   // The root heads its document and every other node its record; in a tree
   // with positions the position follows the node in both.
   return reinterpret_cast<const PositionedNode *>(node)->position;
+}
+
+const gchar *xml_attribute_namespace(const XmlAttribute *attribute) {
+  const auto *placed = reinterpret_cast<const PlacedAttribute *>(
+      reinterpret_cast<const char *>(attribute) - offsetof(PlacedAttribute, attribute));
+  return placed->uri;
+}
+
+bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node) {
+  return reinterpret_cast<const Document *>(root)->trimmed_protected_space.contains(node);
+}
+
+XmlEncodingFacts xml_tree_encoding(const XmlNode *root) {
+  return reinterpret_cast<const Document *>(root)->encoding;
+}
+
+std::span<const XmlComment> xml_tree_comments(const XmlNode *root) {
+  return reinterpret_cast<const Document *>(root)->comments;
 }

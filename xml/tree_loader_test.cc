@@ -91,14 +91,26 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
       {"<a>\n</a>\n<b/>", "junk after document element", "3:1"},
       {"<a x='1' x='2'/>", "duplicate attribute", "1:10"},
       {"<a>&nope;</a>", "undefined entity", "1:4"},
+      // An entity declaration is shown at its "<!ENTITY", wherever it stands.
       {"<!DOCTYPE a [\n<!ENTITY e \"x\">\n]>\n<a>&e;</a>", "entity declarations are not accepted",
-       "2:12"},
+       "2:1"},
+      {"<!DOCTYPE a [<!ELEMENT a ANY>\r\n  <!-- ä -->  <!ENTITY % p SYSTEM \"p\">]><a/>",
+       "entity declarations are not accepted", "2:15"},
+      {"\xEF\xBB\xBF<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", "entity declarations are not accepted",
+       "1:14"},
+      {"<!DOCTYPE a [<!--\n\xc3\xa4 --><!ENTITY e \"x\">]><a/>",
+       "entity declarations are not accepted", "2:6"},
       {"<!DOCTYPE a SYSTEM \"a.dtd\">\n<a>&e;</a>",
        "reference to an entity that is not declared in the file", "2:4"},
       {"<a>\xff</a>", "not well-formed (invalid token)", "1:4"},
-      // A lone UTF-16 surrogate ("<a>", U+D800, "</a>") is refused before parsing.
+      // A lone UTF-16 surrogate is refused before parsing, at its place:
+      // "<a>", U+D800, "</a>" with a byte order mark; a pair is one column and
+      // CR LF one line end; a high surrogate at the very end; a lone low one.
       {std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18),
-       "UTF-16 surrogate without its partner", "0:0"},
+       "UTF-16 surrogate without its partner", "1:4"},
+      {std::string("\0<\0a\0>\0\r\0\n\xD8\x3D\xDC\xA1\0x\xDC\x00\0<\0/\0a\0>", 26),
+       "UTF-16 surrogate without its partner", "2:3"},
+      {std::string("<\0a\0/\0>\0\n\0\x3D\xD8", 12), "UTF-16 surrogate without its partner", "2:1"},
   };
   for (const auto &c : cases) {
     XmlLoadError error;
@@ -106,6 +118,105 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
         << c.document;
     EXPECT_EQ(error.reason, c.reason) << c.document;
     EXPECT_EQ(at(error.position), c.where) << c.document;
+  }
+}
+
+const XmlAttribute *attribute(const XmlNode *node, guint index) {
+  return static_cast<const XmlAttribute *>(g_list_nth_data(node->attributes, index));
+}
+
+// A prefix names no namespace by itself: the URI it is bound to does.
+TEST_F(TreeLoaderTest, AttributesKnowTheirNamespaceByItsUri) {
+  Tree tree{xml_tree_load(
+      put("<a xmlns:s='urn:s' xmlns:xsi='urn:other' s:x='1' xsi:y='2' z='3'/>").c_str(),
+      XmlPositions::kRecord, nullptr)};
+  ASSERT_NE(tree.root, nullptr);
+  EXPECT_STREQ(attribute(tree.root, 0)->name, "s:x");
+  EXPECT_STREQ(xml_attribute_namespace(attribute(tree.root, 0)), "urn:s");
+  EXPECT_STREQ(attribute(tree.root, 1)->name, "xsi:y");
+  EXPECT_STREQ(xml_attribute_namespace(attribute(tree.root, 1)), "urn:other");
+  EXPECT_EQ(xml_attribute_namespace(attribute(tree.root, 2)), nullptr);
+}
+
+// White space written as a reference or in CDATA is trimmed all the same; the
+// tree tells where that happened.
+TEST_F(TreeLoaderTest, TellsWhereProtectedWhiteSpaceWasTrimmed) {
+  const struct {
+    const char *body;  // inside <a><b>...</b></a>
+    bool trimmed;
+  } cases[] = {
+      {"x", false},
+      {"  x\n ", false},
+      {"&#x20;x", true},
+      {"x&#32;", true},
+      {"x&#9;\n", true},
+      {"&#10;", true},
+      {"<![CDATA[ x]]>", true},
+      {"<![CDATA[x ]]>", true},
+      {"<![CDATA[x]]> ", false},
+      {"x&#x20;y", false},         // inside the text: kept
+      {"<![CDATA[x y]]>", false},  // inside the text: kept
+      {"&#xA0;x&amp;", false},     // no XML white space
+      {" <![CDATA[x]]>&#x41;", false},
+  };
+  for (const auto &c : cases) {
+    const std::string document = std::string("<a>\n <b>") + c.body + "</b>\n</a>";
+    Tree tree{xml_tree_load(put(document).c_str(), XmlPositions::kRecord, nullptr)};
+    ASSERT_NE(tree.root, nullptr) << document;
+    EXPECT_EQ(xml_tree_trimmed_protected_space(tree.root, child(tree.root, 0)), c.trimmed)
+        << document;
+    EXPECT_FALSE(xml_tree_trimmed_protected_space(tree.root, tree.root)) << document;
+  }
+}
+
+TEST_F(TreeLoaderTest, TellsTheByteOrderMarkAndTheDeclaredEncoding) {
+  const struct {
+    std::string document;
+    bool mark;
+    const char *declared;
+  } cases[] = {
+      {"<a/>", false, nullptr},
+      {"\xEF\xBB\xBF<a/>", true, nullptr},
+      {"<?xml version='1.0'?><a/>", false, nullptr},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>", true, "ISO-8859-1"},
+      {"<?xml version='1.0' encoding='utf-8'?><a/>", false, "utf-8"},
+  };
+  for (const auto &c : cases) {
+    Tree tree{xml_tree_load(put(c.document).c_str(), XmlPositions::kRecord, nullptr)};
+    ASSERT_NE(tree.root, nullptr) << c.document;
+    XmlEncodingFacts facts = xml_tree_encoding(tree.root);
+    EXPECT_EQ(facts.utf8_byte_order_mark, c.mark) << c.document;
+    EXPECT_STREQ(facts.declared, c.declared) << c.document;
+  }
+}
+
+// Each comment with where it begins and the element it stands directly before.
+TEST_F(TreeLoaderTest, CommentsKnowTheElementTheyStandBefore) {
+  Tree tree{xml_tree_load(put("<!-- p -->\n<a>\n"
+                              "  <!--1--> <!-- 2 --><?pi?>\n  <b/>\n"
+                              "  <!--3-->x<c/>\n"
+                              "  <c><!--4--></c>\n"
+                              "  <d>\xc3\xa4<!--5--><e/></d>\n"
+                              "</a>\n<!-- after -->")
+                              .c_str(),
+                          XmlPositions::kRecord, nullptr)};
+  ASSERT_NE(tree.root, nullptr);
+  const XmlNode *b = child(tree.root, 0);
+  const XmlNode *e = child(child(tree.root, 3), 0);
+  const struct {
+    const char *text, *at;
+    const XmlNode *before;
+  } expected[] = {
+      {" p ", "1:1", tree.root},   {"1", "3:3", b},       {" 2 ", "3:12", b},
+      {"3", "5:3", nullptr},       {"4", "6:6", nullptr}, {"5", "7:7", e},
+      {" after ", "9:1", nullptr},
+  };
+  std::span<const XmlComment> comments = xml_tree_comments(tree.root);
+  ASSERT_EQ(comments.size(), std::size(expected));
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    EXPECT_STREQ(comments[i].text, expected[i].text) << i;
+    EXPECT_EQ(at(comments[i].position), expected[i].at) << i;
+    EXPECT_EQ(comments[i].before, expected[i].before) << i;
   }
 }
 
@@ -118,6 +229,74 @@ TEST_F(TreeLoaderTest, FilesThatCannotBeReadSayTheSystemsReason) {
   XmlLoadError directory;
   EXPECT_EQ(xml_tree_load(dir_.path().c_str(), XmlPositions::kRecord, &directory), nullptr);
   EXPECT_EQ(directory.reason, "not a regular file");
+}
+
+// The loader keeps the parser of a small file for the next one: whatever the
+// last file did (fail, be refused, declare another encoding, be large), the
+// next is read afresh, with positions counted from its own start.
+TEST_F(TreeLoaderTest, EachFileIsReadAfreshWhateverCameBefore) {
+  const std::string large_body(std::string::size_type{100} * 1024, 'x');
+  const struct {
+    std::string document;
+    const char *reason;  // why it fails, or NULL when it loads
+  } files[] = {
+      {"<a>\n  <b>\n</a>", "mismatched tag"},
+      {"\n\n<a>\n<b/></a>", nullptr},
+      {"<!DOCTYPE a [\n<!ENTITY e \"x\">\n]>\n<a>&e;</a>", "entity declarations are not accepted"},
+      {"\n\n<a>\n<b/></a>", nullptr},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<a>\n<b>\xE9</b></a>", nullptr},
+      {"\n\n<a>\n<b>\xC3\xA9</b></a>", nullptr},
+      {"\n\n<a>\n<b>" + large_body + "</b></a>", nullptr},
+      {"\n\n<a>\n<b/></a>", nullptr},
+      {"<a>", "no element found"},
+      {"\n\n<a>\n<b/></a>", nullptr},
+  };
+  for (const auto &f : files) {
+    XmlLoadError error;
+    Tree tree{xml_tree_load(put(f.document).c_str(), XmlPositions::kRecord, &error)};
+    if (f.reason != nullptr) {
+      EXPECT_EQ(tree.root, nullptr) << f.document;
+      EXPECT_EQ(error.reason, f.reason) << f.document;
+      continue;
+    }
+    ASSERT_NE(tree.root, nullptr) << f.document << ": " << error.reason;
+    EXPECT_EQ(at(tree.root), "3:1") << f.document;
+    EXPECT_EQ(at(child(tree.root, 0)), "4:1") << f.document;
+    const char *body = child(tree.root, 0)->body;
+    if (f.document.find("\xC3\xA9") != std::string::npos ||
+        f.document.find('\xE9') != std::string::npos) {
+      EXPECT_STREQ(body, "\xC3\xA9") << f.document;  // é in UTF-8 from either encoding
+    }
+  }
+}
+
+// Names are stored once per document, in a table with a bound: past it, and
+// on the way there, every element and attribute keeps its own name.
+TEST_F(TreeLoaderTest, ManyDistinctNamesKeepTheirNames) {
+  constexpr int kNames = 5000;
+  std::string document = "<root>";
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    document.append("<e").append(n).append(" a").append(n).append("=\"v").append(n).append(
+        "\"/><same b=\"\"/>");
+  }
+  document += "</root>";
+  Tree tree{xml_tree_load(put(document).c_str(), XmlPositions::kSkip, nullptr)};
+  ASSERT_NE(tree.root, nullptr);
+  ASSERT_EQ(g_list_length(tree.root->children), guint{2 * kNames});
+  int i = 0;
+  for (GList *c = tree.root->children; c != nullptr; c = c->next->next, ++i) {
+    const std::string n = std::to_string(i);
+    const auto *element = static_cast<const XmlNode *>(c->data);
+    const auto *attribute = static_cast<const XmlAttribute *>(element->attributes->data);
+    ASSERT_EQ(element->name, "e" + n);
+    ASSERT_EQ(attribute->name, "a" + n);
+    ASSERT_EQ(attribute->value, "v" + n);
+    const auto *same = static_cast<const XmlNode *>(c->next->data);
+    ASSERT_STREQ(same->name, "same");
+    ASSERT_STREQ(static_cast<const XmlAttribute *>(same->attributes->data)->name, "b");
+    ASSERT_EQ(c->next->prev, c);  // a list GLib's own functions can walk both ways
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 struct _EventProducer {
   GSList *answers;  // ids of the answer sources not yet delivered
+  guint requests;   // add and remove requests so far
 };
 
 struct _EventDeclaration {
@@ -73,6 +74,8 @@ void answer_later(EventProducer *producer, const gchar *request, const gchar *na
                   RequestDone done, gpointer user_data) {
   const gchar *mode = g_getenv("FAKE_EVENT2_ANSWER");
   if (mode != nullptr && strcmp(mode, "silent") == 0) return;
+  producer->requests += 1;
+  if (mode != nullptr && strcmp(mode, "first") == 0 && producer->requests > 1) return;
   auto *answer = g_new0(Answer, 1);
   answer->producer = producer;
   answer->done = done;

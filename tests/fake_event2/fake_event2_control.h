@@ -3,8 +3,9 @@
 //
 // Processes linked against the fake (through LD_LIBRARY_PATH) are scripted by
 // the environment:
-//   FAKE_EVENT2_ANSWER  "ok" (default), "error" (every request fails) or
-//                       "silent" (no request is ever answered)
+//   FAKE_EVENT2_ANSWER  "ok" (default), "error" (every request fails),
+//                       "silent" (no request is ever answered) or "first"
+//                       (the first request succeeds, no later one is answered)
 //   FAKE_EVENT2_CALLS   file that receives one line per call
 // Tests linked against it directly use the functions below.
 #pragma once
