@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "registry_name.h"
-#include "registry_name_reader.h"
+#include "platform/event2/registry_name.h"
+#include "platform/event2/registry_name_reader.h"
 
 #define CHECK(condition)       \
   do {                         \

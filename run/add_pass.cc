@@ -28,7 +28,8 @@ bool is_regular_file(const gchar *path, unsigned char type) {
 // Registers the declaration file |entry| of the application's directory if it
 // is a regular file. Returns false when it is not a valid declaration file.
 bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
-  g_autofree gchar *path = g_strdup_printf("%s%c%s", context->app_directory, '/', entry);
+  // The directory, '/' and the entry ("%s%c%s"), without printf's machinery.
+  g_autofree gchar *path = g_strconcat(context->app_directory, "/", entry, nullptr);
   // A link to a regular file counts; directories and the rest are skipped.
   if (!is_regular_file(path, type)) return true;
   LogFileScope log_file(path);

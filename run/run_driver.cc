@@ -94,6 +94,10 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
   return CommandLine::kRun;
 }
 
+// How long a run waits for the event system's answers, from the start of its
+// loop.
+constexpr guint kDeadlineMs = 3000;
+
 // Says how many requests the deadline left unanswered, if it ended the run
 // before every answer came. They may or may not have taken effect.
 void log_unanswered(const RunContext &context) {
@@ -105,14 +109,15 @@ void log_unanswered(const RunContext &context) {
   }
 }
 
-}  // namespace
-
+// Deadline handler: quits the run's loop; fires once. |data| is the RunContext.
 gboolean on_deadline(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
   context->deadline_passed = true;
   g_main_loop_quit(context->loop);
   return G_SOURCE_REMOVE;
 }
+
+}  // namespace
 
 int run_driver(int argc, char **argv) {
   openlog(kLogIdent, 0, LOG_USER);

@@ -1,5 +1,5 @@
 // The declaration schema through the real xmllint, the real tool in add mode
-// and, once it is built, the real validator. The schema may be stricter than
+// and the real validator. The schema may be stricter than
 // the tool, never looser: whatever it accepts, add mode accepts without a log
 // line and the validator finds nothing in. The forms it rejects for strictness
 // and the forms it cannot see are tables here, so that both stay honest.
@@ -19,42 +19,10 @@ namespace {
 
 const std::string kSource = SOURCE_DIR;
 const std::string kValidator = VALIDATOR_PATH;
-constexpr const char *kNoValidator =
-    "event-declaration-validate is not part of this build: the checks against the validator "
-    "are skipped";
-
-struct CommandResult {
-  int status = -1;  // exit status, or -1 when the command did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// Runs |argv| with a time limit, so that a hang fails the test.
-CommandResult run_command(const std::vector<std::string> &argv) {
-  std::vector<std::string> limited = {"timeout", "-k", "5", "60"};
-  limited.insert(limited.end(), argv.begin(), argv.end());
-  std::vector<gchar *> c_argv;
-  c_argv.reserve(limited.size() + 1);
-  for (const std::string &arg : limited) c_argv.push_back(const_cast<gchar *>(arg.c_str()));
-  c_argv.push_back(nullptr);
-
-  CommandResult result;
-  g_autofree gchar *out = nullptr;
-  g_autofree gchar *err = nullptr;
-  gint wait_status = 0;
-  g_autoptr(GError) error = nullptr;
-  const gboolean spawned = g_spawn_sync(nullptr, c_argv.data(), nullptr, G_SPAWN_SEARCH_PATH,
-                                        nullptr, nullptr, &out, &err, &wait_status, &error);
-  EXPECT_TRUE(spawned) << (error != nullptr ? error->message : "");
-  if (spawned && WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  result.out = out != nullptr ? out : "";
-  result.err = err != nullptr ? err : "";
-  return result;
-}
 
 // xmllint's status: 0 valid, 1 not well-formed, 3 invalid; 4 and 5 say that
 // the schema itself could not be read.
-CommandResult check_schema(const std::string &path) {
+ProgramResult check_schema(const std::string &path) {
   return run_command({XMLLINT_PATH, "--noout", "--schema", SCHEMA_PATH, path});
 }
 
@@ -68,19 +36,9 @@ ToolResult add_mode(const std::string &path) {
   return run_tool({"-d", dir / "app", "-n", "App", "-a"}, options);
 }
 
-// The validator behind $TOOL_WRAPPER when the test run sets one (the
-// emulator, in a cross build), as the tool is started.
-CommandResult validate(const std::vector<std::string> &args) {
-  std::vector<std::string> argv;
-  if (const gchar *wrapper = g_getenv("TOOL_WRAPPER")) {
-    g_auto(GStrv) words = nullptr;
-    if (g_shell_parse_argv(wrapper, nullptr, &words, nullptr)) {
-      for (gchar **w = words; *w != nullptr; ++w) argv.emplace_back(*w);
-    }
-  }
-  argv.push_back(kValidator);
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_command(argv);
+// The validator, behind $TOOL_WRAPPER when the test run sets one.
+ProgramResult validate(const std::vector<std::string> &args) {
+  return run_program(kValidator, args);
 }
 
 std::string log_text(const ToolResult &result) {
@@ -140,7 +98,7 @@ std::vector<std::string> generated(const TempDir &dir) {
 std::vector<std::string> accepted(const std::vector<std::string> &files) {
   std::vector<std::string> out;
   for (const std::string &f : files) {
-    CommandResult verdict = check_schema(f);
+    ProgramResult verdict = check_schema(f);
     EXPECT_TRUE(verdict.status == 0 || verdict.status == 1 || verdict.status == 3)
         << f << ": xmllint status " << verdict.status << "\n"
         << verdict.err;
@@ -182,7 +140,7 @@ void expect_validator_clean(const std::vector<std::string> &files) {
     std::vector<std::string> args = kUnseenWarnings;
     args.push_back("--strict");
     args.push_back(f);
-    CommandResult result = validate(args);
+    ProgramResult result = validate(args);
     EXPECT_EQ(result.status, 0) << f << " passes the schema\n" << read_file(f) << result.out;
     EXPECT_EQ(result.out, "") << f << " passes the schema\n" << read_file(f);
   }
@@ -190,14 +148,14 @@ void expect_validator_clean(const std::vector<std::string> &files) {
 
 TEST(SchemaFixtures, EveryValidFixtureAndTheExamplePass) {
   for (const std::string &f : valid_fixtures()) {
-    CommandResult verdict = check_schema(f);
+    ProgramResult verdict = check_schema(f);
     EXPECT_EQ(verdict.status, 0) << f << "\n" << verdict.err;
   }
 }
 
 TEST(SchemaFixtures, EveryInvalidFixtureFails) {
   for (const std::string &f : files_in(kSource + "/tests/fixtures/invalid")) {
-    CommandResult verdict = check_schema(f);
+    ProgramResult verdict = check_schema(f);
     // 1: not well-formed, 3: against the schema; anything else is a fault of
     // the schema or the command.
     EXPECT_TRUE(verdict.status == 1 || verdict.status == 3)
@@ -230,12 +188,10 @@ TEST(SchemaDirection, AddModeAcceptsWhatTheSchemaAcceptsInGeneratedFiles) {
 }
 
 TEST(SchemaDirection, ValidatorFindsNothingInWhatTheSchemaAcceptsInTheCorpus) {
-  if (kValidator.empty()) GTEST_SKIP() << kNoValidator;
   expect_validator_clean(accepted(corpus()));
 }
 
 TEST(SchemaDirection, ValidatorFindsNothingInWhatTheSchemaAcceptsInGeneratedFiles) {
-  if (kValidator.empty()) GTEST_SKIP() << kNoValidator;
   TempDir dir;
   expect_validator_clean(accepted(generated(dir)));
 }
@@ -293,10 +249,10 @@ TEST_P(SchemaAccepts, AndSoDoAddModeAndTheValidator) {
   TempDir dir;
   const std::string path = dir / "case.xml";
   write_file(path, with_item(GetParam().item));
-  CommandResult verdict = check_schema(path);
+  ProgramResult verdict = check_schema(path);
   EXPECT_EQ(verdict.status, 0) << verdict.err;
   expect_add_mode_accepts({path});
-  if (!kValidator.empty()) expect_validator_clean({path});
+  expect_validator_clean({path});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SchemaAccepts, ::testing::ValuesIn(kAccepted), [](const auto &p) {
@@ -309,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, SchemaAccepts, ::testing::ValuesIn(kAccepted), [
 std::string gzip(const std::string &text) {
   TempDir dir;
   write_file(dir / "f", text);
-  CommandResult packed = run_command({"gzip", "-n", "-k", dir / "f"});
+  ProgramResult packed = run_command({"gzip", "-n", "-k", dir / "f"});
   EXPECT_EQ(packed.status, 0) << packed.err;
   return read_file(dir / "f.gz");
 }
@@ -356,10 +312,10 @@ TEST_P(SchemaAcceptsFile, AndSoDoAddModeAndTheValidator) {
   TempDir dir;
   const std::string path = dir / "case.xml";
   write_file(path, GetParam().contents);
-  CommandResult verdict = check_schema(path);
+  ProgramResult verdict = check_schema(path);
   EXPECT_EQ(verdict.status, 0) << verdict.err;
   expect_add_mode_accepts({path});
-  if (!kValidator.empty()) expect_validator_clean({path});
+  expect_validator_clean({path});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SchemaAcceptsFile, ::testing::ValuesIn(kAcceptedFiles),
@@ -437,13 +393,13 @@ TEST_P(SchemaStricter, RejectsWhatAddModeAccepts) {
   TempDir dir;
   const std::string path = dir / "case.xml";
   write_file(path, GetParam().contents);
-  CommandResult verdict = check_schema(path);
+  ProgramResult verdict = check_schema(path);
   EXPECT_EQ(verdict.status, 3) << verdict.err;
   ToolResult result = add_mode(path);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(reader_lines(result).empty()) << log_text(result);
-  if (kValidator.empty() || *GetParam().warning == '\0') return;
-  CommandResult found = validate({"--format=json", path});
+  if (*GetParam().warning == '\0') return;
+  ProgramResult found = validate({"--format=json", path});
   EXPECT_EQ(found.status, 0) << found.out;
   EXPECT_NE(found.out.find(std::string("\"") + GetParam().warning + "\""), std::string::npos)
       << found.out;
@@ -475,7 +431,7 @@ TEST_P(SchemaCheckRefuses, AsAddModeDoes) {
   TempDir dir;
   const std::string path = dir / "case.xml";
   write_file(path, GetParam().contents);
-  CommandResult verdict = check_schema(path);
+  ProgramResult verdict = check_schema(path);
   EXPECT_TRUE(verdict.status == 1 || verdict.status == 3)
       << "xmllint status " << verdict.status << "\n"
       << verdict.err;
@@ -550,13 +506,12 @@ TEST_P(SchemaGap, PassesTheSchemaButNotAddMode) {
   TempDir dir;
   const std::string path = dir / "case.xml";
   write_file(path, GetParam().contents);
-  CommandResult verdict = check_schema(path);
+  ProgramResult verdict = check_schema(path);
   EXPECT_EQ(verdict.status, 0) << verdict.err;
   ToolResult result = add_mode(path);
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(result.log.empty());
-  if (kValidator.empty()) return;
-  CommandResult found = validate({path});
+  ProgramResult found = validate({path});
   EXPECT_EQ(found.status, 1) << "the validator must say what the schema cannot\n" << found.out;
 }
 
@@ -608,13 +563,12 @@ TEST_P(SchemaWarningGap, PassesTheSchemaAndAddModeButNotTheValidator) {
   TempDir dir;
   const std::string path = dir / "case.xml";
   write_file(path, GetParam().contents);
-  CommandResult verdict = check_schema(path);
+  ProgramResult verdict = check_schema(path);
   EXPECT_EQ(verdict.status, 0) << verdict.err;
   ToolResult result = add_mode(path);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.log.empty()) << log_text(result);
-  if (kValidator.empty()) GTEST_SKIP() << kNoValidator;
-  CommandResult found = validate({"--format=json", path});
+  ProgramResult found = validate({"--format=json", path});
   EXPECT_EQ(found.status, 0) << found.out;
   EXPECT_NE(found.out.find(std::string("\"") + GetParam().code + "\""), std::string::npos)
       << found.out;

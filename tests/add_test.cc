@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "registry_view.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <syslog.h>
 
-#include "registry_view.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {

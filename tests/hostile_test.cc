@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "registry_view.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {

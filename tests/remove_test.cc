@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "registry_fill.h"
-#include "registry_view.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/registry_fill.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {

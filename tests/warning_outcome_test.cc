@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "registry_view.h"
 #include "tests/support/app_fixture.h"
-#include "validate/validator_run.h"
+#include "tests/support/registry_view.h"
+#include "tests/support/validator_run.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/tool_run.h"
-#include "validate/validator_run.h"
+#include "tests/support/validator_run.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "problems/problems.h"
 
-#ifndef EDH_VERSION
-#error "EDH_VERSION must give the project's version"
+#ifndef EDH_PROJECT_VERSION
+#error "EDH_PROJECT_VERSION must give the project's version"
 #endif
 
 namespace {
@@ -49,7 +49,7 @@ class SarifWriter : public DiagnosticWriter {
                   "          \"version\": \"%s\",\n"
                   "          \"semanticVersion\": \"%s\",\n"
                   "          \"rules\": [",
-                  kProgram, EDH_VERSION, EDH_VERSION);
+                  kProgram, EDH_PROJECT_VERSION, EDH_PROJECT_VERSION);
     const char *separator = "\n";
     for (const CodeInfo &info : kCodes) {
       (void)fprintf(out_, "%s            %s", separator, rule(info).c_str());

@@ -16,7 +16,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
-#include "validate/validator_run.h"
+#include "tests/support/validator_run.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST(Sarif, OneRunWhoseRulesAreTheCodesWithTheirExplanations) {
   ASSERT_EQ(length_at(root, "runs"), 1u);
   JsonNode *run = at(root, "runs/0");
   EXPECT_EQ(text_at(run, "tool/driver/name"), "event-declaration-validate");
-  EXPECT_EQ(text_at(run, "tool/driver/version"), PROJECT_VERSION);
+  EXPECT_EQ(text_at(run, "tool/driver/version"), EDH_PROJECT_VERSION);
   EXPECT_EQ(text_at(run, "columnKind"), "unicodeCodePoints");
   EXPECT_EQ(length_at(run, "results"), 0u);
   EXPECT_TRUE(json_node_get_boolean(at(run, "invocations/0/executionSuccessful")));

@@ -15,8 +15,8 @@
 #include "validate/path_check.h"
 #include "validate/severity.h"
 
-#ifndef EDH_VERSION
-#error "EDH_VERSION must give the project's version"
+#ifndef EDH_PROJECT_VERSION
+#error "EDH_PROJECT_VERSION must give the project's version"
 #endif
 
 namespace {
@@ -236,7 +236,7 @@ int validator_main(int argc, char **argv) {
   std::vector<std::string> paths;
   if (int status = parse(argc, argv, &options, &paths); status != kClean) return status;
   if (options.help) return print(options.help_text);
-  if (options.version) return print(std::string(kProgram) + " " + EDH_VERSION + "\n");
+  if (options.version) return print(std::string(kProgram) + " " + EDH_PROJECT_VERSION + "\n");
   if (options.explain != nullptr) {
     if (!paths.empty()) {
       (void)fprintf(stderr, "%s: --explain takes no PATH\n", kProgram);

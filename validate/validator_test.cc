@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
-#include "validate/validator_run.h"
+#include "tests/support/validator_run.h"
 
 namespace {
 
@@ -521,7 +521,7 @@ TEST(Validator, MissingPathDoesNotHideTheOthers) {
 TEST(Validator, VersionAndHelp) {
   ValidatorResult version = run_validator({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("event-declaration-validate ") + PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("event-declaration-validate ") + EDH_PROJECT_VERSION + "\n");
   ValidatorResult help = run_validator({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char *part : {"--strict", "--format", "--severity", "--explain", "--version", "PATH",

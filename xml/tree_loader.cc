@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 #include "xml/arena.h"
 
 namespace {
@@ -132,11 +132,50 @@ class NameTable {
   std::unordered_map<std::string_view, gchar *> table_;
 };
 
+// Where the elements of a UTF-8 text without carriage returns start,
+// counted as expat counts them (lines from 1, columns in characters from 0),
+// but from the text itself: the C library's search for line feeds where
+// expat walks its encoding tables byte by byte, which made positions half the
+// cost of a small file.
+class Utf8Positions {
+ public:
+  // The position at byte |at| of |text|; |at| never goes back.
+  XmlPosition at(const char *text, gsize at) {
+    if (at <= counted_) return {line_, column_};
+    const char *end = text + at;
+    const char *line = text + counted_;
+    while (const auto *feed = static_cast<const char *>(memchr(line, '\n', end - line))) {
+      ++line_;
+      column_ = 0;
+      line = feed + 1;
+    }
+    // Each character once, at its first byte.
+    guint32 characters = 0;
+    for (const char *p = line; p < end; ++p) {
+      characters += (static_cast<guchar>(*p) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    column_ += characters;
+    counted_ = at;
+    return {line_, column_};
+  }
+
+ private:
+  gsize counted_ = 0;
+  guint32 line_ = 1;
+  guint32 column_ = 0;
+};
+
 struct Builder {
-  explicit Builder(Document *d) : document(d), names(&d->arena) {}
+  explicit Builder(Document *d) : document(d), names(&d->arena) {
+    open.reserve(8);
+    last.reserve(8);
+    texts.reserve(8);
+  }
   XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
   Document *document;
   NameTable names;
+  bool utf8 = false;             // UTF-8 without CR, so positions are counted here
+  Utf8Positions utf8_positions;  // then, how far they are counted
   bool byte_order_mark = false;  // the text starts with one
   bool has_root = false;
   std::vector<XmlNode *> open;     // the elements not yet ended, innermost last
@@ -188,6 +227,30 @@ XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
                        static_cast<guint32>(current_column(parser)) + 1};
   if (byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
   return position;
+}
+
+// Where the element whose start tag the parser reports begins.
+XmlPosition element_position(Builder *builder) {
+  if (!builder->utf8) return current_position(builder->parser, builder->byte_order_mark);
+  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  XmlPosition position = builder->utf8_positions.at(builder->contents, static_cast<gsize>(at));
+  position.column += 1;
+  if (builder->byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
+  return position;
+}
+
+// Whether the text is UTF-8 unless its XML declaration says otherwise (no
+// UTF-16 byte order mark, no zero byte where an ASCII character of the
+// prolog stands) and ends its lines with line feeds alone, the case the
+// loader counts positions of itself.
+bool may_be_utf8_with_line_feeds(const gchar *contents, gsize length) {
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  if (length >= 2) {
+    if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))
+      return false;
+    if (bytes[0] == 0 || bytes[1] == 0) return false;
+  }
+  return memchr(contents, '\r', length) == nullptr;
 }
 
 bool starts_with_byte_order_mark(const gchar *contents, gsize length) {
@@ -275,16 +338,14 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   if (!builder->has_root) {
     builder->has_root = true;
     node = &document->root.node;
-    if (document->positions)
-      document->root.position = current_position(builder->parser, builder->byte_order_mark);
+    if (document->positions) document->root.position = element_position(builder);
   } else {
     // Only a tree with positions pays for them.
     const gsize size = document->positions
                            ? sizeof(PlacedNode)
                            : offsetof(PlacedNode, element) + offsetof(PositionedNode, position);
     auto *placed = static_cast<PlacedNode *>(document->arena.alloc(size));
-    if (document->positions)
-      placed->element.position = current_position(builder->parser, builder->byte_order_mark);
+    if (document->positions) placed->element.position = element_position(builder);
     node = &placed->element.node;
     placed->cell.data = node;
     XmlNode *parent = builder->open.back();
@@ -441,10 +502,13 @@ void on_default(void *data, const XML_Char *text, int length) {
                                    text, static_cast<gsize>(length));
 }
 
+// An XML declaration naming another encoding than UTF-8 also leaves the
+// positions to the parser.
 void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
   auto *builder = static_cast<Builder *>(data);
-  if (encoding != nullptr)
-    builder->document->encoding.declared = builder->document->arena.strdup(encoding);
+  if (encoding == nullptr) return;
+  builder->document->encoding.declared = builder->document->arena.strdup(encoding);
+  if (g_ascii_strcasecmp(encoding, "UTF-8") != 0) builder->utf8 = false;
 }
 
 void refuse(Builder *builder, const char *reason) {
@@ -743,6 +807,7 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
   builder.contents = contents;
   builder.length = length;
+  builder.utf8 = document->positions && may_be_utf8_with_line_feeds(contents, length);
   document->encoding.utf8_byte_order_mark = length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0;
   // Elements still open when it stops are linked into the tree, which owns them.
   if (!parse(&builder, length, error)) {

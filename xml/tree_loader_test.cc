@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/files.h"
 
@@ -47,6 +48,9 @@ TEST_F(TreeLoaderTest, PositionsAreTheStartTagsInCharacters) {
       {"\xEF\xBB\xBF<a><b/><c/></a>", "1:1", "1:4", "1:8"},  // the byte order mark is no column
       {"<a x=\"äöü€💡\"><b/><c/></a>", "1:1", "1:14", "1:18"},
       {"<a><!-- ä --><b>ß<d/></b><c/></a>", "1:1", "1:14", "1:26"},
+      // Another encoding's characters: "©©" in ISO-8859-1 is two bytes, two columns.
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xA9\xA9<b/><c/></a>", "2:1", "2:6",
+       "2:10"},
   };
   for (const auto &c : cases) {
     Tree tree{xml_tree_load(put(c.document).c_str(), XmlPositions::kRecord, nullptr)};
@@ -235,7 +239,7 @@ TEST_F(TreeLoaderTest, FilesThatCannotBeReadSayTheSystemsReason) {
 // last file did (fail, be refused, declare another encoding, be large), the
 // next is read afresh, with positions counted from its own start.
 TEST_F(TreeLoaderTest, EachFileIsReadAfreshWhateverCameBefore) {
-  const std::string large_body(std::string::size_type{100} * 1024, 'x');
+  const std::string large_body(std::size_t{100} * 1024, 'x');
   const struct {
     std::string document;
     const char *reason;  // why it fails, or NULL when it loads
@@ -277,8 +281,9 @@ TEST_F(TreeLoaderTest, ManyDistinctNamesKeepTheirNames) {
   std::string document = "<root>";
   for (int i = 0; i < kNames; ++i) {
     const std::string n = std::to_string(i);
-    document.append("<e").append(n).append(" a").append(n).append("=\"v").append(n).append(
-        "\"/><same b=\"\"/>");
+    for (const std::string &part :
+         {"<e" + n, " a" + n, "=\"v" + n, std::string("\"/><same b=\"\"/>")})
+      document += part;
   }
   document += "</root>";
   Tree tree{xml_tree_load(put(document).c_str(), XmlPositions::kSkip, nullptr)};
@@ -296,6 +301,47 @@ TEST_F(TreeLoaderTest, ManyDistinctNamesKeepTheirNames) {
     ASSERT_STREQ(same->name, "same");
     ASSERT_STREQ(static_cast<const XmlAttribute *>(same->attributes->data)->name, "b");
     ASSERT_EQ(c->next->prev, c);  // a list GLib's own functions can walk both ways
+  }
+}
+
+// Every element's position, in document order.
+void walk_positions(const XmlNode *node, std::vector<std::string> *out) {
+  out->push_back(std::string(node->name) + "@" + at(node));
+  for (GList *c = node->children; c != nullptr; c = c->next) {
+    walk_positions(static_cast<const XmlNode *>(c->data), out);
+  }
+}
+
+// The positions of a UTF-8 text with line feeds alone are counted by the
+// loader itself, those of any other text by the parser: the same document in
+// UTF-8 and in UTF-16 puts every element at the same line and column.
+TEST_F(TreeLoaderTest, Utf8PositionsAreTheParsersOwn) {
+  const std::string documents[] = {
+      "<a>\n <b/>\n\t<c x='1\n2'/>\n<d>\n\n</d>\n\n<e/></a>",
+      std::string("<a><!-- \u00e4\n\u20ac --><b>\u00df<c/></b><?pi \n?>") +
+          "<![CDATA[\n\u00e9\n]]><d y=\"&#10;\u00f6\"/></a>",
+      "\n\n<a>\u4e2d\u6587<b/>\u00e9\u00e9\u00e9<c/>\n\u00e9<d/></a>",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a>\u00e9\n  <b/></a>",
+      "<a>\n <b/>\r\n\t<c x='1\n2'/>\r<d>\r\n\r\n</d>\n\r<e/></a>",  // CRs: the parser counts
+  };
+  for (const std::string &utf8 : documents) {
+    std::vector<std::string> counted, parsers;
+    Tree own{xml_tree_load(put(utf8).c_str(), XmlPositions::kRecord, nullptr)};
+    ASSERT_NE(own.root, nullptr) << utf8;
+    walk_positions(own.root, &counted);
+    std::string declared = utf8;
+    if (size_t at = declared.find("utf-8"); at != std::string::npos)
+      declared.replace(at, 5, "UTF-16");
+    gsize length = 0;
+    g_autofree gchar *wide =
+        g_convert(declared.c_str(), -1, "UTF-16LE", "UTF-8", nullptr, &length, nullptr);
+    ASSERT_NE(wide, nullptr);
+    XmlLoadError error;
+    Tree theirs{xml_tree_load(put("\xFF\xFE" + std::string(wide, length)).c_str(),
+                              XmlPositions::kRecord, &error)};
+    ASSERT_NE(theirs.root, nullptr) << utf8 << ": " << error.reason;
+    walk_positions(theirs.root, &parsers);
+    EXPECT_EQ(counted, parsers) << utf8;
   }
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include <event2/event_producer.h>
-#include "registry_name.h"
-#include "registry_name_reader.h"
-#include "registry_view.h"
+#include "platform/event2/registry_name.h"
+#include "platform/event2/registry_name_reader.h"
 #include "tests/support/files.h"
+#include "tests/support/registry_view.h"
 
 namespace {
 

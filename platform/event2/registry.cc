@@ -10,14 +10,20 @@
 
 #include <glib/gstdio.h>
 
+#include "common/unique_fd.h"
 #include "registry_name.h"
-#include "unique_fd.h"
 
 #ifndef EVENT2_REGISTRY_DIR_DEFAULT
 #error "EVENT2_REGISTRY_DIR_DEFAULT must be set by the build"
 #endif
 
 namespace {
+
+// The registry's root: $EVENT2_REGISTRY_DIR when set, else the built-in default.
+const gchar *registry_root(void) {
+  const gchar *root = g_getenv("EVENT2_REGISTRY_DIR");
+  return root != nullptr && *root != '\0' ? root : EVENT2_REGISTRY_DIR_DEFAULT;
+}
 
 constexpr char kTempPrefix[] = ".tmp-";
 
@@ -41,11 +47,6 @@ gboolean write_all(int fd, const gchar *contents, gsize length) {
 }
 
 }  // namespace
-
-const gchar *registry_root(void) {
-  const gchar *root = g_getenv("EVENT2_REGISTRY_DIR");
-  return root != nullptr && *root != '\0' ? root : EVENT2_REGISTRY_DIR_DEFAULT;
-}
 
 gchar *registry_producer_dir(const gchar *producer_name) {
   g_autofree gchar *stem = registry_encode_name(producer_name);

@@ -3,9 +3,6 @@
 
 #include <glib.h>
 
-// The registry's root: $EVENT2_REGISTRY_DIR when set, else the built-in default.
-const gchar *registry_root(void);
-
 // The directory of |producer_name|'s declarations below the registry root.
 gchar *registry_producer_dir(const gchar *producer_name);
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tool_run.h"
+#include "tests/support/tool_run.h"
 
 class AppFixture : public ::testing::Test {
  protected:

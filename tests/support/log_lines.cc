@@ -1,4 +1,4 @@
-#include "log_lines.h"
+#include "tests/support/log_lines.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/unique_fd.h"
 #include "tests/support/files.h"
-#include "unique_fd.h"
 
 namespace {
 
@@ -81,8 +81,12 @@ bool reap_within(int pid, double timeout, int *wait_status) {
 
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
                           gchar **env, const std::string &out_to) {
+  return run_command(wrapped_command(program, args), env, out_to);
+}
+
+ProgramResult run_command(const std::vector<std::string> &argv, gchar **env,
+                          const std::string &out_to) {
   TempDir scratch;
-  const std::vector<std::string> argv = wrapped_command(program, args);
   std::vector<gchar *> argv_c = c_argv(argv);
 
   // Output goes to files, so that a run is bounded by the kill timeout alone.

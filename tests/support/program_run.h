@@ -40,3 +40,8 @@ bool reap_within(int pid, double timeout, int *wait_status);
 // output goes to |out_to| when given (such as /dev/full), and |out| is empty.
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
                           gchar **env = nullptr, const std::string &out_to = "");
+
+// The same for |argv| as it is, without the wrapper: for a program of the
+// host, such as xmllint.
+ProgramResult run_command(const std::vector<std::string> &argv, gchar **env = nullptr,
+                          const std::string &out_to = "");

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "log_lines.h"
-#include "program_run.h"
+#include "tests/support/files.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/program_run.h"
 
 struct ToolResult {
   int status = -1;  // exit status, or -1 when the tool did not exit normally

@@ -1,4 +1,4 @@
-#include "validate/validator_run.h"
+#include "tests/support/validator_run.h"
 
 #include "tests/support/program_run.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "registry_view.h"
+#include "tests/support/registry_view.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -53,7 +53,7 @@ Registry registered_alone(const TempDir &dir, const std::string &app, const std:
 // The number of files comes from the build (EDH_KILL_TEST_FILES): fewer in
 // cross builds, whose tests run under emulation, many times slower.
 #ifndef KILL_TEST_FILES
-#define KILL_TEST_FILES 2000
+#error "KILL_TEST_FILES must give the number of files of the kill test"
 #endif
 
 TEST(Robustness, KilledRunsLeaveOnlyWholeDeclarations) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "registry_name_reader.h"
+#include "platform/event2/registry_name_reader.h"
 
 // Directory of the tool's producer below |root|.
 std::string producer_dir(const std::string &root);

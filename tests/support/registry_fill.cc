@@ -1,4 +1,4 @@
-#include "registry_fill.h"
+#include "tests/support/registry_fill.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

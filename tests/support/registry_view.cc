@@ -1,4 +1,4 @@
-#include "registry_view.h"
+#include "tests/support/registry_view.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,8 +6,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "registry_name.h"
-#include "registry_name_reader.h"
+#include "platform/event2/registry_name.h"
+#include "platform/event2/registry_name_reader.h"
 #include "tests/support/files.h"
 
 namespace {
