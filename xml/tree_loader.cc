@@ -202,8 +202,8 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// expat 2.9 deprecates the position calls of XML_Size for their 64-bit
-// twins, which older releases lack.
+// expat 2.9 deprecates the position calls of XML_Size and XML_Index for
+// their 64-bit twins, which older releases lack.
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
 guint64 current_line(XML_Parser parser) {
   return XML_GetCurrentLineNumber64(parser);
@@ -211,12 +211,18 @@ guint64 current_line(XML_Parser parser) {
 guint64 current_column(XML_Parser parser) {
   return XML_GetCurrentColumnNumber64(parser);
 }
+gint64 current_byte_index(XML_Parser parser) {
+  return XML_GetCurrentByteIndex64(parser);
+}
 #else
 guint64 current_line(XML_Parser parser) {
   return XML_GetCurrentLineNumber(parser);
 }
 guint64 current_column(XML_Parser parser) {
   return XML_GetCurrentColumnNumber(parser);
+}
+gint64 current_byte_index(XML_Parser parser) {
+  return XML_GetCurrentByteIndex(parser);
 }
 #endif
 
@@ -232,7 +238,7 @@ XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
 // Where the element whose start tag the parser reports begins.
 XmlPosition element_position(Builder *builder) {
   if (!builder->utf8) return current_position(builder->parser, builder->byte_order_mark);
-  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  const gint64 at = current_byte_index(builder->parser);
   XmlPosition position = builder->utf8_positions.at(builder->contents, static_cast<gsize>(at));
   position.column += 1;
   if (builder->byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
@@ -421,7 +427,7 @@ XmlPosition advance(XmlPosition at, const char *text, gsize length) {
 // beside a zero byte).
 bool is_protected(const Builder *builder) {
   if (builder->in_cdata) return true;
-  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  const gint64 at = current_byte_index(builder->parser);
   if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
   const gchar *raw = builder->contents + at;
   return raw[0] == '&' || (raw[0] == '\0' && raw[1] == '&');
