@@ -381,6 +381,11 @@ const Strict kStricter[] = {
     {"text_in_item", with_item("<Key>k</Key>stray"), "ignored-text"},
     {"text_in_declaration", "<Declaration>stray<Item><Key>k</Key></Item></Declaration>",
      "ignored-text"},
+    // The schema and add mode ignore comments: a suppression changes neither.
+    {"suppressed_octal",
+     with_item("<Key>k</Key><!-- event-declaration-validate: ignore number-octal -->"
+               "<Integer>010</Integer>"),
+     ""},
 };
 
 void PrintTo(const Strict &s, std::ostream *out) {

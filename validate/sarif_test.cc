@@ -3,6 +3,8 @@
 // the JSON output; and, on the example, the mistakes file and a directory with
 // every code, it passes the official SARIF 2.1.0 schema and Microsoft's SARIF
 // multitool (whose rules check what code-scanning services need).
+#include <sys/wait.h>
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
@@ -189,9 +191,11 @@ TEST(Sarif, OneRunWhoseRulesAreTheCodesWithTheirExplanations) {
     const std::string full = text_at(run, rule + "/fullDescription/text");
     const std::string help = text_at(run, rule + "/help/text");
     const std::string level = text_at(run, rule + "/defaultConfiguration/level");
-    std::string expected = codes[i];
-    expected.append(" (").append(level).append(")\n\n").append(meaning).append("\n");
-    EXPECT_EQ(explained.out.rfind(expected, 0), 0u) << explained.out;
+    std::string heading = codes[i];
+    heading += " (" + level + ")\n\n";
+    heading += meaning;
+    heading += "\n";
+    EXPECT_EQ(explained.out.rfind(heading, 0), 0u) << explained.out;
     ASSERT_TRUE(help.starts_with("Fix: ")) << help;
     EXPECT_NE(explained.out.find("\n" + help + "\n"), std::string::npos) << help;
     EXPECT_TRUE(full.starts_with(meaning + " On the device: ")) << full;
@@ -299,9 +303,33 @@ TEST(Sarif, APathThatCannotBeCheckedIsRecordedInTheRun) {
   EXPECT_EQ(length_at(json.root(), "runs/0/results"), 1u);
 }
 
+// Runs a program of this machine, never behind $TOOL_WRAPPER (the checkers
+// are the host's, whatever the validator's architecture), killed after two
+// minutes. Standard output and error come back together in |out|.
+ProgramResult run_host(const std::string &program, const std::vector<std::string> &args,
+                       gchar **env = nullptr) {
+  std::vector<std::string> argv = {"timeout", "-k", "5", "120", program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<gchar *> c_args = c_argv(argv);
+  ProgramResult result;
+  g_autofree gchar *out = nullptr;
+  g_autofree gchar *err = nullptr;
+  gint wait_status = 0;
+  g_autoptr(GError) error = nullptr;
+  if (!g_spawn_sync(nullptr, c_args.data(), env, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
+                    &wait_status, &error)) {
+    result.err = error->message;
+    return result;
+  }
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  result.out = out != nullptr ? out : "";
+  result.err = err != nullptr ? err : "";
+  return result;
+}
+
 bool python_has_jsonschema() {
   if (kPython.empty()) return false;
-  ProgramResult probe = run_program(kPython, {"-c", "import jsonschema"});
+  ProgramResult probe = run_host(kPython, {"-c", "import jsonschema"});
   return probe.status == 0;
 }
 
@@ -316,14 +344,14 @@ TEST(Sarif, PassesTheOfficialSchema) {
   }
   TempDir dir;
   for (const Output &output : checked_outputs(dir)) {
-    ProgramResult check = run_program(
-        kPython, {kSource + "/tests/support/json_schema_check.py", kSchema, output.path});
+    ProgramResult check =
+        run_host(kPython, {kSource + "/tests/support/json_schema_check.py", kSchema, output.path});
     EXPECT_EQ(check.status, 0) << output.name << ":\n" << check.out << check.err;
     EXPECT_EQ(check.out, "") << output.name;
   }
   // The check does fail on what the schema refuses.
   write_file(dir / "broken.sarif", "{\"version\": \"2.1.0\", \"runs\": [{\"tool\": {}}]}");
-  ProgramResult broken = run_program(
+  ProgramResult broken = run_host(
       kPython, {kSource + "/tests/support/json_schema_check.py", kSchema, dir / "broken.sarif"});
   EXPECT_EQ(broken.status, 1) << broken.out << broken.err;
   EXPECT_NE(broken.out.find("'driver' is a required property"), std::string::npos) << broken.out;
@@ -344,10 +372,10 @@ gchar **multitool_environment() {
 std::vector<std::string> multitool_errors(const TempDir &dir, const Output &output, gchar **env,
                                           guint *all) {
   const std::string report = dir / (output.name + ".multitool.sarif");
-  ProgramResult run = run_program(
-      kMultitool,
-      {"validate", output.path, "-o", report, "--rule-kind", "Sarif;Gh", "--log", "ForceOverwrite"},
-      env);
+  ProgramResult run = run_host(kMultitool,
+                               {"validate", output.path, "-o", report, "--rule-kind", "Sarif;Gh",
+                                "--log", "ForceOverwrite", "--threads", "2"},
+                               env);
   EXPECT_EQ(run.status, 0) << output.name << "\n" << run.out << run.err;
   std::cout << "multitool on " << output.name << ":\n" << run.out;
   std::vector<std::string> errors;
@@ -384,7 +412,7 @@ std::vector<std::string> multitool_errors(const TempDir &dir, const Output &outp
 TEST(Sarif, PassesTheMultitool) {
   g_auto(GStrv) env = multitool_environment();
   ProgramResult version = g_file_test(kMultitool.c_str(), G_FILE_TEST_IS_EXECUTABLE)
-                              ? run_program(kMultitool, {"--version"}, env)
+                              ? run_host(kMultitool, {"--version"}, env)
                               : ProgramResult{};
   if (version.status != 0) {
     GTEST_SKIP() << "no SARIF multitool that runs here at " << kMultitool

@@ -57,14 +57,29 @@ std::string help_description() {
       "A PATH is a declaration file or an application directory. A directory is read as add\n"
       "mode reads it: every regular file or link to one, whatever its name; the rest is\n"
       "skipped. Its files are checked in the order the file system lists them, which is the\n"
-      "order add mode uses on that file system.\n"
+      "order add mode uses on that file system. Files given one by one get the same name and\n"
+      "duplicate checks, per directory they are in; give the directory where you can, and\n"
+      "know that a directory in the list is checked as an application directory of its own.\n"
+      "Everything after \"--\" is a PATH.\n"
       "\n"
-      "Output: PATH:LINE:COLUMN: error|warning: MESSAGE, one line each; with --format=json one\n"
-      "JSON array of objects with file, line, column, severity, code and message (bytes of a\n"
-      "file name that are not UTF-8 are written as \\uFFFD).\n"
+      "Output, each file's as soon as it is checked: PATH:LINE:COLUMN: error|warning: MESSAGE,\n"
+      "one line each (control characters of a PATH escaped as \\n, \\t, \\xHH); with\n"
+      "--format=json one JSON array of objects with file, line, column, severity, code and\n"
+      "message (bytes of a file name that are not UTF-8 are written as \\uFFFD); with\n"
+      "--format=sarif one SARIF 2.1.0 log for code scanning, the codes as its rules, file\n"
+      "URIs relative to the working directory as given.\n"
+      "\n"
+      "--severity CODE=error counts a warning as an error, CODE=off drops it; repeatable, the\n"
+      "last for a code holds. Errors are what add mode rejects and stay errors.\n"
+      "\n"
+      "In a file, a comment <!-- event-declaration-validate: ignore CODE[,CODE...] -->\n"
+      "directly before an element silences those warnings on the element and inside it;\n"
+      "before the root, in the whole file and its name. Errors cannot be silenced; a\n"
+      "suppression that silences nothing is an unused-suppression warning.\n"
       "\n"
       "Exit status: 0 no error (warnings allowed unless --strict), 1 an error found, 2 a\n"
-      "command-line fault or a PATH that does not exist or cannot be listed.\n"
+      "command-line fault, output that cannot be written, or a PATH that does not exist or\n"
+      "cannot be listed.\n"
       "\n"
       "Codes (--explain CODE tells more):\n";
   for (const CodeInfo &info : kCodes) {
@@ -196,6 +211,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   std::unique_ptr<DiagnosticWriter> writer = make_writer(format, stdout, policy);
   Tally tally;
   bool write_failed = false;
+  int write_errno = 0;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
   PathChecker checker([&](FileDiagnostics &&file) {
     apply_severity(policy, &file);
@@ -205,6 +221,7 @@ int run(const std::vector<std::string> &paths, const Options &options) {
     if (file.diagnostics.empty()) return true;
     writer->file(file);
     write_failed = fflush(stdout) != 0 || ferror(stdout);
+    if (write_failed) write_errno = errno;
     return !write_failed;
   });
   writer->begin();
@@ -220,8 +237,9 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   }
   if (!write_failed) writer->end();
   if (write_failed || !output_written()) {
-    if (write_failed)
-      (void)fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, g_strerror(errno));
+    if (write_failed) {
+      (void)fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, g_strerror(write_errno));
+    }
     return kFault;
   }
   if (faulty_path) return kFault;

@@ -525,7 +525,9 @@ TEST(Validator, VersionAndHelp) {
   ValidatorResult help = run_validator({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char *part : {"--strict", "--format", "--severity", "--explain", "--version", "PATH",
-                           "order the file system lists them"}) {
+                           "order the file system lists them", "--format=sarif",
+                           "<!-- event-declaration-validate: ignore CODE[,CODE...] -->",
+                           "Everything after \"--\" is a PATH"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
 }

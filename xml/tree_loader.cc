@@ -81,6 +81,17 @@ struct PlacedAttribute {
   const gchar *uri;
 };
 
+// How the text is made of units, as the parser tells it from its first bytes.
+enum class TextUnits : std::uint8_t { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
+
+TextUnits text_units(const gchar *contents, gsize length) {
+  if (length < 2) return TextUnits::kBytes;
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || bytes[0] == 0) return TextUnits::kUtf16BigEndian;
+  if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || bytes[1] == 0) return TextUnits::kUtf16LittleEndian;
+  return TextUnits::kBytes;
+}
+
 // White space of an open element's text that the file protects (a character
 // reference, CDATA), tracked only in a tree with positions.
 struct ProtectedSpace {
@@ -189,6 +200,7 @@ struct Builder {
   // other handler took ended.
   const gchar *contents = nullptr;
   gsize length = 0;
+  TextUnits units = TextUnits::kBytes;
   std::vector<ProtectedSpace> protected_space;
   bool in_cdata = false;
   XmlPosition after_default;
@@ -235,8 +247,10 @@ XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
   return position;
 }
 
-// Where the element whose start tag the parser reports begins.
-XmlPosition element_position(Builder *builder) {
+// Where what the parser reports begins: an element's start tag, a comment,
+// other markup. Counted by the loader in a UTF-8 text with line feeds alone,
+// so the parser never walks the text for it; by the parser otherwise.
+XmlPosition position_here(Builder *builder) {
   if (!builder->utf8) return current_position(builder->parser, builder->byte_order_mark);
   const gint64 at = current_byte_index(builder->parser);
   XmlPosition position = builder->utf8_positions.at(builder->contents, static_cast<gsize>(at));
@@ -344,14 +358,14 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   if (!builder->has_root) {
     builder->has_root = true;
     node = &document->root.node;
-    if (document->positions) document->root.position = element_position(builder);
+    if (document->positions) document->root.position = position_here(builder);
   } else {
     // Only a tree with positions pays for them.
     const gsize size = document->positions
                            ? sizeof(PlacedNode)
                            : offsetof(PlacedNode, element) + offsetof(PositionedNode, position);
     auto *placed = static_cast<PlacedNode *>(document->arena.alloc(size));
-    if (document->positions) placed->element.position = element_position(builder);
+    if (document->positions) placed->element.position = position_here(builder);
     node = &placed->element.node;
     placed->cell.data = node;
     XmlNode *parent = builder->open.back();
@@ -423,21 +437,31 @@ XmlPosition advance(XmlPosition at, const char *text, gsize length) {
 
 // Whether the character data being reported is protected from trimming in
 // the file's eyes: inside CDATA, or a character reference. A reference is
-// reported on its own, and its text in the file starts with '&' (in UTF-16,
-// beside a zero byte).
-bool is_protected(const Builder *builder) {
+// reported on its own, and its text in the file starts with '&', which text
+// cannot hold as such: one byte, or in UTF-16 one unit.
+bool is_protected(const Builder *builder, const XML_Char *text) {
   if (builder->in_cdata) return true;
+  // Text the parser hands out of the file's own bytes is no reference, which
+  // it hands from a buffer of its own; a quick answer for most text.
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const auto start = reinterpret_cast<std::uintptr_t>(builder->contents);
+  if (address >= start && address - start < builder->length) return false;
   const gint64 at = current_byte_index(builder->parser);
   if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
   const gchar *raw = builder->contents + at;
-  return raw[0] == '&' || (raw[0] == '\0' && raw[1] == '&');
+  switch (builder->units) {
+    case TextUnits::kUtf16LittleEndian: return raw[0] == '&' && raw[1] == '\0';
+    case TextUnits::kUtf16BigEndian: return raw[0] == '\0' && raw[1] == '&';
+    case TextUnits::kBytes: break;
+  }
+  return raw[0] == '&';
 }
 
 // Notes the protected white space of |text|, about to be appended to |body|
 // after |skipped| leading white space characters were dropped.
 void note_protected_space(Builder *builder, const std::string &body, const XML_Char *text,
                           int length, int skipped) {
-  if (!is_protected(builder)) return;
+  if (!is_protected(builder, text)) return;
   ProtectedSpace &space = builder->protected_space[builder->open.size() - 1];
   if (skipped > 0) space.dropped = true;
   for (int i = length - 1; i >= 0; --i) {
@@ -481,7 +505,7 @@ void on_text(void *data, const XML_Char *text, int length) {
 void on_comment(void *data, const XML_Char *text) {
   auto *builder = static_cast<Builder *>(data);
   Document *document = builder->document;
-  const XmlPosition at = current_position(builder->parser, builder->byte_order_mark);
+  const XmlPosition at = position_here(builder);
   document->comments.push_back({document->arena.strdup(text), at, nullptr});
   builder->awaiting.push_back(document->comments.size() - 1);
   // A comment is markup no other handler takes, for where an entity
@@ -504,8 +528,7 @@ void on_cdata_end(void *data) {
 // ended.
 void on_default(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  builder->after_default = advance(current_position(builder->parser, builder->byte_order_mark),
-                                   text, static_cast<gsize>(length));
+  builder->after_default = advance(position_here(builder), text, static_cast<gsize>(length));
 }
 
 // An XML declaration naming another encoding than UTF-8 also leaves the
@@ -520,7 +543,7 @@ void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, 
 void refuse(Builder *builder, const char *reason) {
   if (builder->refusal != nullptr) return;
   builder->refusal = reason;
-  builder->refused_at = current_position(builder->parser, builder->byte_order_mark);
+  builder->refused_at = position_here(builder);
   XML_StopParser(builder->parser, XML_FALSE);
 }
 
@@ -813,6 +836,7 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
   builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
   builder.contents = contents;
   builder.length = length;
+  builder.units = text_units(contents, length);
   builder.utf8 = document->positions && may_be_utf8_with_line_feeds(contents, length);
   document->encoding.utf8_byte_order_mark = length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0;
   // Elements still open when it stops are linked into the tree, which owns them.

@@ -173,6 +173,33 @@ TEST_F(TreeLoaderTest, TellsWhereProtectedWhiteSpaceWasTrimmed) {
   }
 }
 
+// In UTF-16, a reference is known by its '&' unit, not by a byte of another
+// character: U+2620 starts with the byte of '&' in either order.
+TEST_F(TreeLoaderTest, TellsProtectedWhiteSpaceInUtf16) {
+  const struct {
+    const char *body;
+    bool trimmed;
+  } cases[] = {
+      {"\xE2\x98\xA0 ", false},
+      {"&#x20;\xE2\x98\xA0", true},
+      {"x&#32;", true},
+  };
+  for (const char *encoding : {"UTF-16LE", "UTF-16BE"}) {
+    for (const auto &c : cases) {
+      const std::string text = std::string("<a><b>") + c.body + "</b></a>";
+      gsize length = 0;
+      g_autofree gchar *wide =
+          g_convert(text.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
+      ASSERT_NE(wide, nullptr);
+      Tree tree{
+          xml_tree_load(put(std::string(wide, length)).c_str(), XmlPositions::kRecord, nullptr)};
+      ASSERT_NE(tree.root, nullptr) << encoding << " " << c.body;
+      EXPECT_EQ(xml_tree_trimmed_protected_space(tree.root, child(tree.root, 0)), c.trimmed)
+          << encoding << " " << c.body;
+    }
+  }
+}
+
 TEST_F(TreeLoaderTest, TellsTheByteOrderMarkAndTheDeclaredEncoding) {
   const struct {
     std::string document;

@@ -13,9 +13,11 @@
 
 #include <event2/event_producer.h>
 
+#include "platform/event2/answer_queue.h"
+
 struct _EventProducer {
   gchar *name;
-  GHashTable *answers;  // GSource *, the answers not yet delivered
+  AnswerQueue *answers;  // the answers not yet delivered
 };
 
 struct _EventDeclaration {
@@ -50,47 +52,11 @@ bool begin_call(EventDeclaration *declaration, Call call, const gchar *key) {
   return true;
 }
 
-struct Answer {
-  EventProducer *producer;
-  RequestDone done;
-  gpointer user_data;
-  GByteArray *request;  // the request's copy of the name and the declaration
-};
-
-void answer_free(gpointer data) {
-  auto *answer = static_cast<Answer *>(data);
-  g_byte_array_unref(answer->request);
-  g_free(answer);
-}
-
-gboolean deliver(gpointer data) {
-  auto *answer = static_cast<Answer *>(data);
-  // Forget the source first: the callback may free the producer.
-  g_hash_table_remove(answer->producer->answers, g_main_current_source());
-  answer->done(answer->producer, answer->user_data, nullptr);
-  return G_SOURCE_REMOVE;
-}
-
-// Queues the success answer to a request; takes |request|.
+// Owes the success answer to a request; takes |request|, kept until then.
 void answer_later(EventProducer *producer, RequestDone done, gpointer user_data,
                   GByteArray *request) {
-  if (done == nullptr) {
-    g_byte_array_unref(request);
-    return;
-  }
-  auto *answer = g_new0(Answer, 1);
-  *answer = {producer, done, user_data, request};
-  GSource *source = g_idle_source_new();
-  g_source_set_callback(source, deliver, answer, answer_free);
-  g_hash_table_add(producer->answers, source);  // keeps our reference
-  g_source_attach(source, nullptr);
-  // cppcheck-suppress memleak ; the source owns it and frees it with answer_free
-}
-
-void source_drop(gpointer data) {
-  auto *source = static_cast<GSource *>(data);
-  g_source_destroy(source);
-  g_source_unref(source);
+  answer_queue_push(producer->answers, producer, done, user_data, nullptr, request,
+                    [](gpointer data) { g_byte_array_unref(static_cast<GByteArray *>(data)); });
 }
 
 GByteArray *request_of(const gchar *name, const EventDeclaration *declaration) {
@@ -109,14 +75,13 @@ extern "C" {
 EventProducer *event_producer_new(const gchar *name) {
   auto *producer = g_new0(EventProducer, 1);
   producer->name = g_strdup(name);
-  producer->answers = g_hash_table_new_full(g_direct_hash, g_direct_equal, source_drop, nullptr);
+  producer->answers = answer_queue_new();
   return producer;
 }
 
 void event_producer_free(EventProducer *producer) {
   if (producer == nullptr) return;
-  // Destroying the sources cancels every answer still outstanding.
-  g_hash_table_unref(producer->answers);
+  answer_queue_free(producer->answers);  // cancels every answer still outstanding
   g_free(producer->name);
   g_free(producer);
 }

@@ -56,11 +56,11 @@ void append_field(std::string *out, const gchar *field, const gchar *value) {
   out->push_back('\n');
 }
 
-void append_tags(std::string *out, const EventDeclaration *declaration, guint first_tag) {
-  if (first_tag == kNoTag) return;
+void append_tags(std::string *out, const GPtrArray *tags) {
+  if (tags->len == 0) return;
   out->append("Tags=");
-  for (guint tag = first_tag; tag != kNoTag; tag = declaration_tag(declaration, tag)->next) {
-    append_escaped(out, declaration_tag(declaration, tag)->text, true);
+  for (guint i = 0; i < tags->len; ++i) {
+    append_escaped(out, static_cast<const gchar *>(g_ptr_array_index(tags, i)), true);
     out->push_back(';');
   }
   out->push_back('\n');
@@ -82,8 +82,9 @@ const gchar *value_type_name(ValueType type) {
 
 std::string declaration_to_text(const EventDeclaration *declaration, const gchar *name,
                                 const gchar *producer_name) {
-  // GLib's key file format, written in one pass: a key file object would cost
-  // a hash table and a list cell per field for a file that is written once.
+  // GLib's key file format, written out here rather than through GKeyFile:
+  // GKeyFile escapes neither tabs nor trailing spaces, and the registry's
+  // files keep the form they have always had, which reads back unchanged.
   std::string text;
   text.reserve(256 + static_cast<gsize>(declaration->keys->len) * 256);
   std::string *out = &text;
@@ -113,7 +114,7 @@ std::string declaration_to_text(const EventDeclaration *declaration, const gchar
     append_field(out, "KeyNiceName", key->key_nice_name);
     append_field(out, "ValueNiceName", key->value_nice_name);
     append_field(out, "NameSpace", key->name_space);
-    append_tags(out, declaration, key->first_tag);
+    append_tags(out, key->tags);
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <event2/event_producer.h>
+#include "answer_queue.h"
 #include "key_file_text.h"
 #include "key_table.h"
 #include "registry.h"
@@ -25,9 +26,9 @@ enum Event2Error : std::uint8_t {
 struct _EventProducer {
   gchar *name;
   gchar *dir;
-  int dir_fd;           // |dir| once the first write opened it, else -1
-  GHashTable *answers;  // GSource * of every answer not yet delivered
-  gboolean cleaned;     // leftovers of killed runs were removed
+  int dir_fd;            // |dir| once the first write opened it, else -1
+  AnswerQueue *answers;  // the answers not yet delivered
+  gboolean cleaned;      // leftovers of killed runs were removed
 };
 
 namespace {
@@ -37,43 +38,6 @@ void clean_once(EventProducer *producer) {
   if (producer->cleaned) return;
   producer->cleaned = TRUE;
   registry_clean_leftovers(producer->dir);
-}
-
-struct Answer {
-  EventProducer *producer;
-  RequestDone done;
-  gpointer user_data;
-  GError *error;
-};
-
-void answer_free(gpointer data) {
-  auto *answer = static_cast<Answer *>(data);
-  g_clear_error(&answer->error);
-  g_free(answer);
-}
-
-gboolean deliver(gpointer data) {
-  auto *answer = static_cast<Answer *>(data);
-  // Forget the source first: the callback may free the producer.
-  g_hash_table_remove(answer->producer->answers, g_main_current_source());
-  answer->done(answer->producer, answer->user_data, answer->error);
-  return G_SOURCE_REMOVE;
-}
-
-// Queues the answer to a request; takes |error|.
-void answer_later(EventProducer *producer, RequestDone done, gpointer user_data, GError *error) {
-  if (done == nullptr) {
-    g_clear_error(&error);
-    return;
-  }
-  auto *answer = g_new0(Answer, 1);
-  *answer = {producer, done, user_data, error};
-  GSource *source = g_idle_source_new();
-  g_source_set_callback(source, deliver, answer, answer_free);
-  g_source_set_name(source, "event2 answer");
-  g_hash_table_add(producer->answers, source);  // keeps our reference
-  g_source_attach(source, nullptr);
-  // cppcheck-suppress memleak ; the source owns it and frees it with answer_free
 }
 
 // Names in messages are escaped so that a line never breaks or carries bytes
@@ -121,12 +85,6 @@ GError *withdraw(EventProducer *producer, const gchar *name) {
                      shown, error->message);
 }
 
-void source_drop(gpointer data) {
-  auto *source = static_cast<GSource *>(data);
-  g_source_destroy(source);
-  g_source_unref(source);
-}
-
 }  // namespace
 
 extern "C" {
@@ -136,14 +94,13 @@ EventProducer *event_producer_new(const gchar *name) {
   producer->name = g_strdup(name != nullptr ? name : "");
   producer->dir = registry_producer_dir(producer->name);
   producer->dir_fd = -1;
-  producer->answers = g_hash_table_new_full(g_direct_hash, g_direct_equal, source_drop, nullptr);
+  producer->answers = answer_queue_new();
   return producer;
 }
 
 void event_producer_free(EventProducer *producer) {
   if (producer == nullptr) return;
-  // Destroying the sources cancels every answer still outstanding.
-  g_hash_table_unref(producer->answers);
+  answer_queue_free(producer->answers);  // cancels every answer still outstanding
   if (producer->dir_fd >= 0) close(producer->dir_fd);
   g_free(producer->dir);
   g_free(producer->name);
@@ -155,7 +112,8 @@ gboolean event_producer_add_declaration(EventProducer *producer, const gchar *na
                                         gpointer user_data) {
   if (producer == nullptr) return FALSE;
   clean_once(producer);
-  answer_later(producer, done, user_data, store(producer, name, declaration));
+  answer_queue_push(producer->answers, producer, done, user_data,
+                    store(producer, name, declaration), nullptr, nullptr);
   return TRUE;
 }
 
@@ -163,7 +121,8 @@ gboolean event_producer_remove_declaration(EventProducer *producer, const gchar 
                                            RequestDone done, gpointer user_data) {
   if (producer == nullptr) return FALSE;
   clean_once(producer);
-  answer_later(producer, done, user_data, withdraw(producer, name));
+  answer_queue_push(producer->answers, producer, done, user_data, withdraw(producer, name), nullptr,
+                    nullptr);
   return TRUE;
 }
 

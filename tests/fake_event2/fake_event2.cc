@@ -7,10 +7,11 @@
 
 #include <event2/event_producer.h>
 #include "fake_event2_control.h"
+#include "platform/event2/answer_queue.h"
 
 struct _EventProducer {
-  GSList *answers;  // ids of the answer sources not yet delivered
-  guint requests;   // add and remove requests so far
+  AnswerQueue *answers;  // the answers not yet delivered
+  guint requests;        // add and remove requests so far
 };
 
 struct _EventDeclaration {
@@ -44,48 +45,18 @@ void record(gchar *line) {
   g_ptr_array_add(calls(), line);
 }
 
-struct Answer {
-  EventProducer *producer;
-  RequestDone done;
-  gpointer user_data;
-  gchar *failure;  // the error message, or NULL for success
-  guint id;
-};
-
-void answer_free(gpointer data) {
-  auto *answer = static_cast<Answer *>(data);
-  g_free(answer->failure);
-  g_free(answer);
-}
-
-gboolean deliver(gpointer data) {
-  auto *answer = static_cast<Answer *>(data);
-  answer->producer->answers =
-      g_slist_remove(answer->producer->answers, GUINT_TO_POINTER(answer->id));
-  g_autoptr(GError) error = nullptr;
-  if (answer->failure != nullptr) {
-    error = g_error_new_literal(g_quark_from_static_string("fake-event2"), 1, answer->failure);
-  }
-  answer->done(answer->producer, answer->user_data, error);
-  return G_SOURCE_REMOVE;
-}
-
 void answer_later(EventProducer *producer, const gchar *request, const gchar *name,
                   RequestDone done, gpointer user_data) {
   const gchar *mode = g_getenv("FAKE_EVENT2_ANSWER");
   if (mode != nullptr && strcmp(mode, "silent") == 0) return;
   producer->requests += 1;
   if (mode != nullptr && strcmp(mode, "first") == 0 && producer->requests > 1) return;
-  auto *answer = g_new0(Answer, 1);
-  answer->producer = producer;
-  answer->done = done;
-  answer->user_data = user_data;
+  GError *error = nullptr;
   if (mode != nullptr && strcmp(mode, "error") == 0) {
-    answer->failure = g_strdup_printf("scripted failure to %s \"%s\"", request, shown(name));
+    error = g_error_new(g_quark_from_static_string("fake-event2"), 1,
+                        "scripted failure to %s \"%s\"", request, shown(name));
   }
-  answer->id = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, deliver, answer, answer_free);
-  producer->answers = g_slist_prepend(producer->answers, GUINT_TO_POINTER(answer->id));
-  // cppcheck-suppress memleak ; the idle source owns it and frees it with answer_free
+  answer_queue_push(producer->answers, producer, done, user_data, error, nullptr, nullptr);
 }
 
 }  // namespace
@@ -107,16 +78,15 @@ void fake_event2_refuse_declarations(gboolean refuse) {
 
 EventProducer *event_producer_new(const gchar *name) {
   record(g_strdup_printf("producer_new %s", shown(name)));
-  return g_new0(EventProducer, 1);
+  auto *producer = g_new0(EventProducer, 1);
+  producer->answers = answer_queue_new();
+  return producer;
 }
 
 void event_producer_free(EventProducer *producer) {
   record(g_strdup("producer_free"));
   if (producer == nullptr) return;
-  for (GSList *l = producer->answers; l != nullptr; l = l->next) {
-    g_source_remove(GPOINTER_TO_UINT(l->data));
-  }
-  g_slist_free(producer->answers);
+  answer_queue_free(producer->answers);
   g_free(producer);
 }
 
