@@ -62,6 +62,8 @@ JournalSend journal_send() {
     JournalSend found = nullptr;
     static_assert(sizeof found == sizeof symbol);
     memcpy(&found, &symbol, sizeof found);  // POSIX allows it; ISO C++ has no cast
+    // The library stays loaded for the life of the process: |found| is in it.
+    // cppcheck-suppress resourceLeak
     return found;
   }();
   return send;

@@ -11,7 +11,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 foreach(f IN LISTS files)
   get_filename_component(dir ${WORK_DIR}/${f} DIRECTORY)
   file(MAKE_DIRECTORY ${dir})
-  file(COPY_FILE ${SOURCE_DIR}/${f} ${WORK_DIR}/${f})
+  file(COPY ${SOURCE_DIR}/${f} DESTINATION ${dir})  # file(COPY_FILE) needs CMake 3.21
 endforeach()
 
 function(expect status)

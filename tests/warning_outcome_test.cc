@@ -164,6 +164,7 @@ TEST_P(WarningOutcome, ValidatorSaysWhatTheStandInDoes) {
   EXPECT_EQ(added.status, 0);
   EXPECT_EQ(registry_contents(registry()), c.registry);
   std::vector<std::string> lines;
+  lines.reserve(added.log.size());
   for (const LogLine &line : added.log) lines.push_back(line.message);
   EXPECT_EQ(lines, c.log);
 }

@@ -3,6 +3,7 @@
 // with the number of files checked.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,7 +11,7 @@
 #include "validate/diagnostic.h"
 #include "validate/severity.h"
 
-enum class OutputFormat { kText, kJson, kSarif };
+enum class OutputFormat : std::uint8_t { kText, kJson, kSarif };
 
 class DiagnosticWriter {
  public:

@@ -37,7 +37,7 @@ bool SeverityPolicy::set(const std::string &setting, std::string *why) {
   }
   const std::string name = setting.substr(0, equals);
   const std::string level_text = setting.substr(equals + 1);
-  const CodeInfo *info = find_code(name.c_str());
+  const CodeInfo *info = find_code(name);
   if (info == nullptr) {
     *why = "unknown code: " + name + " (see --help for the list)";
     return false;

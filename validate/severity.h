@@ -1,12 +1,13 @@
 // What a run makes of each code: the severity control of the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "validate/diagnostic.h"
 
-enum class Level { kError, kWarning, kOff };
+enum class Level : std::uint8_t { kError, kWarning, kOff };
 
 class SeverityPolicy {
  public:

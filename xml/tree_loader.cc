@@ -214,8 +214,8 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// expat 2.9 deprecates the position calls of XML_Size for their 64-bit
-// twins, which older releases lack.
+// expat 2.9 deprecates the position calls of XML_Size and XML_Index for
+// their 64-bit twins, which older releases lack.
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
 guint64 current_line(XML_Parser parser) {
   return XML_GetCurrentLineNumber64(parser);
@@ -223,12 +223,18 @@ guint64 current_line(XML_Parser parser) {
 guint64 current_column(XML_Parser parser) {
   return XML_GetCurrentColumnNumber64(parser);
 }
+gint64 current_byte_index(XML_Parser parser) {
+  return XML_GetCurrentByteIndex64(parser);
+}
 #else
 guint64 current_line(XML_Parser parser) {
   return XML_GetCurrentLineNumber(parser);
 }
 guint64 current_column(XML_Parser parser) {
   return XML_GetCurrentColumnNumber(parser);
+}
+gint64 current_byte_index(XML_Parser parser) {
+  return XML_GetCurrentByteIndex(parser);
 }
 #endif
 
@@ -246,7 +252,7 @@ XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
 // so the parser never walks the text for it; by the parser otherwise.
 XmlPosition position_here(Builder *builder) {
   if (!builder->utf8) return current_position(builder->parser, builder->byte_order_mark);
-  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  const gint64 at = current_byte_index(builder->parser);
   XmlPosition position = builder->utf8_positions.at(builder->contents, static_cast<gsize>(at));
   position.column += 1;
   if (builder->byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
@@ -440,7 +446,7 @@ bool is_protected(const Builder *builder, const XML_Char *text) {
   const auto address = reinterpret_cast<std::uintptr_t>(text);
   const auto start = reinterpret_cast<std::uintptr_t>(builder->contents);
   if (address >= start && address - start < builder->length) return false;
-  const XML_Index at = XML_GetCurrentByteIndex(builder->parser);
+  const gint64 at = current_byte_index(builder->parser);
   if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
   const gchar *raw = builder->contents + at;
   switch (builder->units) {
@@ -689,15 +695,33 @@ bool parse(Builder *builder, gsize length, XmlLoadError *error) {
 // expat draws a salt for its hash tables from the kernel for every parser.
 // One salt drawn for the process keeps hash flooding out as well, and spares
 // a system call per file; 0, where none can be drawn, lets expat draw its own.
-unsigned long hash_salt() {
+// expat 2.8 deprecates the salt of an unsigned long for one of 16 bytes.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 8)
+struct HashSalt {
+  std::uint8_t bytes[16] = {};
+  bool drawn = false;
+};
+
+void set_hash_salt(XML_Parser parser) {
+  static const HashSalt salt = [] {
+    HashSalt drawn;
+    drawn.drawn = getrandom(drawn.bytes, sizeof drawn.bytes, GRND_NONBLOCK) ==
+                  static_cast<ssize_t>(sizeof drawn.bytes);
+    return drawn;
+  }();
+  if (salt.drawn) XML_SetHashSalt16Bytes(parser, salt.bytes);
+}
+#else
+void set_hash_salt(XML_Parser parser) {
   static const unsigned long salt = [] {
     unsigned long drawn = 0;
     if (getrandom(&drawn, sizeof drawn, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof drawn))
       drawn = 0;
     return drawn;
   }();
-  return salt;
+  XML_SetHashSalt(parser, salt);
 }
+#endif
 
 // The parser of the last small file, kept for the next one on the same
 // thread: resetting a parser costs far less than creating and freeing one,
@@ -742,7 +766,7 @@ class Parser {
  public:
   explicit Parser(Builder *builder) : parser_(parser_cache.take()) {
     if (parser_ == nullptr) return;
-    XML_SetHashSalt(parser_, hash_salt());
+    set_hash_salt(parser_);
     XML_SetReturnNSTriplet(parser_, XML_TRUE);
     XML_SetUserData(parser_, builder);
     XML_SetElementHandler(parser_, on_start, on_end);
