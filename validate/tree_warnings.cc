@@ -154,11 +154,13 @@ void check_item(Walk *walk, const XmlNode *item) {
     }
     warn_children(walk, element);
     ValueType type = VALUE_TYPE_NONE;
-    ElementKind kind = ElementKind::kTag;
+    ElementKind kind = ElementKind::kValue;
     if (named(element, kKeyElement)) {
       kind = ElementKind::kKey;
-    } else if ((type = value_type_of_element(element->name)) != VALUE_TYPE_NONE) {
-      kind = ElementKind::kValue;
+    } else if (named(element, kTagElement)) {
+      kind = ElementKind::kTag;
+    } else {
+      type = value_type_of_element(element->name);
     }
     check_trimmed_space(walk, element, kind, type);
     if (kind == ElementKind::kKey) {
