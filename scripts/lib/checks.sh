@@ -67,11 +67,18 @@ check_platform_headers() {
 # check_hardening FILE...: hardening-check passes on each file: PIE, stack
 # protector, fortified functions, RELRO, immediate binding. Its control-flow
 # check looks for the x86 CET note only, which the C library's start files
-# of Debian 12 lack, and cannot pass on Arm: it is left out.
+# of Debian 12 lack, and cannot pass on Arm: it is left out. So is the branch
+# protection check of newer versions (Debian 13's), which wants AArch64's
+# BTI/PAC marks, which no binary for another architecture can have; older
+# versions know no such option.
 check_hardening() {
   local f out
+  local options=(--nocfprotection)
+  if grep -F -c -- --nobranchprotection "$(command -v hardening-check)" >/dev/null; then
+    options+=(--nobranchprotection)
+  fi
   for f in "$@"; do
-    if ! out=$(hardening-check --nocfprotection "$f" 2>&1); then
+    if ! out=$(hardening-check "${options[@]}" "$f" 2>&1); then
       echo "$out" >&2
       echo "hardening-check fails on $f" >&2
       return 1
