@@ -68,10 +68,17 @@ check_platform_headers() {
 # protector, fortified functions, RELRO, immediate binding. Its control-flow
 # check looks for the x86 CET note only, which the C library's start files
 # of Debian 12 lack, and cannot pass on Arm: it is left out.
+# Debian 13's hardening-check adds a branch protection check, for AArch64's
+# BTI and PAC: left out for files of other machines.
 check_hardening() {
-  local f out
+  local f out options branch=false
+  if hardening-check --help 2>&1 | grep -c -- --nobranchprotection >/dev/null; then branch=true; fi
   for f in "$@"; do
-    if ! out=$(hardening-check --nocfprotection "$f" 2>&1); then
+    options=(--nocfprotection)
+    if "$branch" && ! readelf -h "$f" | grep -c 'Machine: *AArch64' >/dev/null; then
+      options+=(--nobranchprotection)
+    fi
+    if ! out=$(hardening-check "${options[@]}" "$f" 2>&1); then
       echo "$out" >&2
       echo "hardening-check fails on $f" >&2
       return 1
