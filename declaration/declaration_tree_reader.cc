@@ -92,10 +92,12 @@ bool read_tag(Walk *walk, const XmlNode *element, DeclarationItem *item) {
 }
 
 bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
+  // The names are distinct, so the order of the tests is free: the most
+  // frequent elements first.
   if (named(element, kKeyElement)) return read_key(walk, element, item);
+  if (named(element, kTagElement)) return read_tag(walk, element, item);
   const ValueType type = value_type_of_element(element->name);
   if (type != VALUE_TYPE_NONE) return read_value(walk, element, type, item);
-  if (named(element, kTagElement)) return read_tag(walk, element, item);
   report<LogKind::kUnexpectedElement>(walk, element, element->name);
   return false;
 }

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const Diagnostic &d : checked.diagnostics) {
     if (code_info(d.code).severity != Severity::kError) continue;
     const std::string expected =
-        d.code == Code::kLoadFailed ? std::string("Failed to load file: ") + path : d.message;
+        d.code == Code::kLoadFailed ? std::string("Failed to load file: ") + path : d.message.str();
     if (first_line != expected) {
       fprintf(stderr, "add mode logs \"%s\", the validator reports \"%s\"\n", first_line.c_str(),
               expected.c_str());

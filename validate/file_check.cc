@@ -67,10 +67,11 @@ FileDiagnostics check_file(const std::string &path, const std::string &shown) {
 }
 
 void sort_by_position(FileDiagnostics *file) {
-  std::stable_sort(file->diagnostics.begin(), file->diagnostics.end(),
-                   [](const Diagnostic &a, const Diagnostic &b) {
-                     if (a.position.line != b.position.line)
-                       return a.position.line < b.position.line;
-                     return a.position.column < b.position.column;
-                   });
+  const auto before = [](const Diagnostic &a, const Diagnostic &b) {
+    if (a.position.line != b.position.line) return a.position.line < b.position.line;
+    return a.position.column < b.position.column;
+  };
+  // Mostly in order already; the sort's buffer holds half of them.
+  if (std::is_sorted(file->diagnostics.begin(), file->diagnostics.end(), before)) return;
+  std::stable_sort(file->diagnostics.begin(), file->diagnostics.end(), before);
 }

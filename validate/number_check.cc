@@ -19,7 +19,7 @@ bool looks_octal(const char *text) {
 // The warning of |kCode| on |text|, which reads as |reading|.
 template <Code kCode>
 NumberFinding finding(const char *text, const char *reading) {
-  return {kCode, warning_message<kCode>(quoted(text).c_str(), reading)};
+  return {kCode, warning_text<kCode>(quoted(text).c_str(), reading)};
 }
 
 // Whether the digits of the number |text| writes (before any exponent) hold

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "problems/problems.h"
+#include "validate/quote.h"
 #include "validate/sarif_output.h"
 
 namespace {
@@ -80,21 +81,7 @@ std::unique_ptr<DiagnosticWriter> make_writer(OutputFormat format, FILE *out,
 std::string text_path(const std::string &path) {
   std::string out;
   out.reserve(path.size());
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      g_autofree gchar *escaped = g_strdup_printf("\\x%02X", byte);
-      out += escaped;
-    }
-  }
+  for (const char c : path) append_on_one_line(&out, c);
   return out;
 }
 

@@ -20,20 +20,27 @@ std::string quoted(const char *text, std::size_t limit) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      g_autofree gchar *escaped = g_strdup_printf("\\x%02X", static_cast<unsigned char>(c));
-      out += escaped;
     } else {
-      out += c;
+      append_on_one_line(&out, c);
     }
   }
   if (text[i] != '\0') out += "...";
   out += '"';
   return out;
+}
+
+void append_on_one_line(std::string *out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte != 0x7F) {
+    *out += c;
+  } else if (c == '\n') {
+    *out += "\\n";
+  } else if (c == '\t') {
+    *out += "\\t";
+  } else if (c == '\r') {
+    *out += "\\r";
+  } else {
+    g_autofree gchar *escaped = g_strdup_printf("\\x%02X", byte);
+    *out += escaped;
+  }
 }

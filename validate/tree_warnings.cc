@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,10 +36,6 @@ guint32 line_of(const XmlNode *node) {
 
 bool named(const XmlNode *node, const char *name) {
   return strcmp(node->name, name) == 0;
-}
-
-bool is_value_element(const XmlNode *node) {
-  return value_type_of_element(node->name) != VALUE_TYPE_NONE;
 }
 
 constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
@@ -86,19 +85,20 @@ void warn_children(Walk *walk, const XmlNode *element) {
   }
 }
 
+// What an element of an Item is, told once from its name: the reader found
+// no error in the Item, so it is one of these.
+enum class ElementKind : std::uint8_t { kKey, kValue, kTag };
+
 // White space the file protects, which add mode trims all the same. A number
 // reads the same without it.
-void check_trimmed_space(Walk *walk, const XmlNode *element) {
-  if (!named(element, kKeyElement) && !named(element, kTagElement) &&
-      value_type_of_element(element->name) != VALUE_TYPE_STRING)
-    return;
+void check_trimmed_space(Walk *walk, const XmlNode *element, ElementKind kind, ValueType type) {
+  if (kind == ElementKind::kValue && type != VALUE_TYPE_STRING) return;
   if (!xml_tree_trimmed_protected_space(walk->root, element)) return;
   const std::string reading = element->body != nullptr ? quoted(element->body) : "no text";
   warn<Code::kProtectedSpaceTrimmed>(walk, element, element->name, reading.c_str());
 }
 
-void check_value_text(Walk *walk, const XmlNode *value) {
-  const ValueType type = value_type_of_element(value->name);
+void check_value_text(Walk *walk, const XmlNode *value, ValueType type) {
   if (value->body == nullptr || type == VALUE_TYPE_STRING) return;
   std::optional<NumberFinding> finding =
       type == VALUE_TYPE_DOUBLE ? check_double_text(value->body)
@@ -117,14 +117,14 @@ class TagSet {
   const XmlNode *add(const XmlNode *tag) {
     const std::string_view text = tag->body;
     if (table_.empty()) {
-      for (const XmlNode *earlier : few_) {
+      for (const XmlNode *earlier : few()) {
         if (text == earlier->body) return earlier;
       }
-      if (few_.size() < kFew) {
-        few_.push_back(tag);
+      if (few_count_ < kFew) {
+        few_storage_[few_count_++] = tag;
         return nullptr;
       }
-      for (const XmlNode *earlier : few_) table_.emplace(earlier->body, earlier);
+      for (const XmlNode *earlier : few()) table_.emplace(earlier->body, earlier);
     }
     auto [earlier, added] = table_.try_emplace(text, tag);
     return added ? nullptr : earlier->second;
@@ -132,7 +132,10 @@ class TagSet {
 
  private:
   static constexpr std::size_t kFew = 16;
-  std::vector<const XmlNode *> few_;
+  // Held in the set itself: an Item's few tags cost no allocation.
+  std::array<const XmlNode *, kFew> few_storage_{};
+  std::size_t few_count_ = 0;
+  std::span<const XmlNode *const> few() const { return {few_storage_.data(), few_count_}; }
   std::unordered_map<std::string_view, const XmlNode *> table_;
 };
 
@@ -141,6 +144,7 @@ void check_item(Walk *walk, const XmlNode *item) {
   warn_unread_parts(walk, item);
   const XmlNode *key = nullptr;
   const XmlNode *value = nullptr;
+  ValueType value_type = VALUE_TYPE_NONE;
   TagSet tags;
   for (GList *c = item->children; c != nullptr; c = c->next) {
     const XmlNode *element = node_of(c);
@@ -149,18 +153,28 @@ void check_item(Walk *walk, const XmlNode *item) {
                                      quoted(element->qualifier).c_str(), element->name);
     }
     warn_children(walk, element);
-    check_trimmed_space(walk, element);
+    ValueType type = VALUE_TYPE_NONE;
+    ElementKind kind = ElementKind::kValue;
     if (named(element, kKeyElement)) {
+      kind = ElementKind::kKey;
+    } else if (named(element, kTagElement)) {
+      kind = ElementKind::kTag;
+    } else {
+      type = value_type_of_element(element->name);
+    }
+    check_trimmed_space(walk, element, kind, type);
+    if (kind == ElementKind::kKey) {
       if (key != nullptr) {
         warn<Code::kKeyReplaced>(walk, element, quoted(element->body).c_str(),
                                  quoted(key->body).c_str(), line_of(key));
       }
       key = element;
-    } else if (is_value_element(element)) {
+    } else if (kind == ElementKind::kValue) {
       if (value != nullptr) {
         warn<Code::kValueReplaced>(walk, element, element->name, value->name, line_of(value));
       }
       value = element;
+      value_type = type;
       GList *first = element->attributes;
       for (GList *a = first != nullptr ? first->next : nullptr; a != nullptr; a = a->next) {
         warn<Code::kIgnoredAttribute>(walk, element, attribute_of(a)->name, element->name,
@@ -172,7 +186,7 @@ void check_item(Walk *walk, const XmlNode *item) {
       }
     }
   }
-  if (value != nullptr) check_value_text(walk, value);
+  if (value != nullptr) check_value_text(walk, value, value_type);
   if (key == nullptr) {
     warn<Code::kItemWithoutKey>(walk, item);
     return;
@@ -184,6 +198,7 @@ void check_item(Walk *walk, const XmlNode *item) {
 }
 
 bool has_fault(const Walk &walk, const XmlNode *item) {
+  if (walk.faulty.empty()) return false;  // the common case: no error at all
   if (walk.faulty.contains(item)) return true;
   for (GList *c = item->children; c != nullptr; c = c->next) {
     if (walk.faulty.contains(node_of(c))) return true;

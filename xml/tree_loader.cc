@@ -497,6 +497,8 @@ void on_text(void *data, const XML_Char *text, int length) {
       --length;
       ++skipped;
     }
+    // White space between elements, most of the calls: nothing to keep.
+    if (length == 0 && !builder->document->positions) return;
   }
   if (builder->document->positions) note_protected_space(builder, body, text, length, skipped);
   body.append(text, static_cast<gsize>(length));
@@ -872,7 +874,8 @@ const gchar *xml_attribute_namespace(const XmlAttribute *attribute) {
 }
 
 bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node) {
-  return reinterpret_cast<const Document *>(root)->trimmed_protected_space.contains(node);
+  const auto &trimmed = reinterpret_cast<const Document *>(root)->trimmed_protected_space;
+  return !trimmed.empty() && trimmed.contains(node);  // mostly empty: no hash then
 }
 
 XmlEncodingFacts xml_tree_encoding(const XmlNode *root) {
