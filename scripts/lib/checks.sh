@@ -72,7 +72,8 @@ check_platform_headers() {
 # BTI and PAC: left out for files of other machines.
 check_hardening() {
   local f out options branch=false
-  if hardening-check --help 2>&1 | grep -c -- --nobranchprotection >/dev/null; then branch=true; fi
+  # Its --help needs perl-doc: the option is looked up in the script itself.
+  if grep -c nobranchprotection "$(command -v hardening-check)" >/dev/null; then branch=true; fi
   for f in "$@"; do
     options=(--nocfprotection)
     if "$branch" && ! readelf -h "$f" | grep -c 'Machine: *AArch64' >/dev/null; then
