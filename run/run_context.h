@@ -27,8 +27,7 @@ struct RunContext {
   gint32 mode = 0;     // nonzero in add mode, zero in remove mode
   gint32 success = 1;  // the passes set it; it alone decides the exit status
 
-  guint32 issued = 0;            // requests issued in the whole run, answered or not
-  bool deadline_passed = false;  // the deadline fired and ended the loop
+  guint32 issued = 0;  // requests issued in the whole run, answered or not
 };
 
 // Counts one request that a pass has just issued.

@@ -99,9 +99,11 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
 constexpr guint kDeadlineMs = 3000;
 
 // Says how many requests the deadline left unanswered, if it ended the run
-// before every answer came. They may or may not have taken effect.
+// before every answer came. They may or may not have taken effect. Only the
+// deadline ends a loop with requests outstanding: the pass and the last
+// answer quit it at none.
 void log_unanswered(const RunContext &context) {
-  if (!context.deadline_passed || context.pending == 0) return;
+  if (context.pending == 0) return;
   if (context.mode != 0) {
     log_line<LogKind::kAddUnanswered>(context.pending, context.issued);
   } else {
@@ -112,7 +114,6 @@ void log_unanswered(const RunContext &context) {
 // Deadline handler: quits the run's loop; fires once. |data| is the RunContext.
 gboolean on_deadline(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
-  context->deadline_passed = true;
   g_main_loop_quit(context->loop);
   return G_SOURCE_REMOVE;
 }
