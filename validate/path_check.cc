@@ -1,11 +1,13 @@
 #include "validate/path_check.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <glib.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "declaration/declaration_name.h"
 #include "validate/file_check.h"
@@ -40,12 +42,20 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
   }
 }
 
-// Why add mode skips the entry at |path|, which is no regular file.
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(DIR, closedir)
+
+// Why add mode skips the entry at |path|, or NULL when it is a regular file
+// or a link to one: what a stat of it says.
 const char *skipped_kind(const std::string &path) {
   struct stat info = {};
   if (stat(path.c_str(), &info) != 0) return "a link to nothing";
+  if (S_ISREG(info.st_mode)) return nullptr;
   if (S_ISDIR(info.st_mode)) return "a directory";
   return "not a regular file";
+}
+
+bool is_dot_or_dot_dot(const char *name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // The name and duplicate checks of a file that is the entry |entry| of a
@@ -68,35 +78,59 @@ void check_entry_name(FileDiagnostics *file, const char *entry,
 
 }  // namespace
 
+std::string directory_open_error(const char *path, int error) {
+  // GDir's words, which name a path that is not UTF-8 "(null)".
+  g_autofree gchar *shown = g_filename_to_utf8(path, -1, nullptr, nullptr, nullptr);
+  g_autofree gchar *message =
+      g_strdup_printf("Error opening directory \u201c%s\u201d: %s",
+                      shown != nullptr ? shown : "(null)", g_strerror(error));
+  return message;
+}
+
 void PathChecker::deliver(FileDiagnostics &&file) {
   if (stopped_) return;
   if (!sink_(std::move(file))) stopped_ = true;
 }
 
 bool PathChecker::check_directory(const std::string &path, std::string *why) {
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GDir) dir = g_dir_open(path.c_str(), 0, &error);
+  // The C library's listing rather than GDir, which lists the same entries in
+  // the same order but drops their types.
+  g_autoptr(DIR) dir = opendir(path.c_str());
   if (dir == nullptr) {
-    *why = error->message;
+    *why = directory_open_error(path.c_str(), errno);
     return false;
   }
   Names names;
-  while (const gchar *entry = stopped_ ? nullptr : g_dir_read_name(dir)) {
-    const std::string shown = join(path, entry);
-    // A link to a regular file counts; directories and the rest are skipped.
-    if (!g_file_test(shown.c_str(), G_FILE_TEST_IS_REGULAR)) {
-      FileDiagnostics skipped{shown, {}, false};
-      warn<Code::kSkippedEntry>(&skipped, skipped_kind(shown));
-      deliver(std::move(skipped));
-      continue;
-    }
-    FileDiagnostics file = check_file(shown, shown);
-    check_entry_name(&file, entry, &names, true);
-    finish_suppressions(&file);
-    sort_by_position(&file);
-    deliver(std::move(file));
+  // cppcheck-suppress readdirCalled ; one thread, one listing: readdir_r is deprecated
+  while (const struct dirent *entry = stopped_ ? nullptr : readdir(dir)) {
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
+    check_entry(path, entry->d_name, entry->d_type, &names);
   }
   return true;
+}
+
+void PathChecker::check_entry(const std::string &directory, const char *entry, unsigned char type,
+                              Names *names) {
+  const std::string shown = join(directory, entry);
+  // A link to a regular file counts; directories and the rest are skipped.
+  // An entry the listing calls a regular file is read at once and looked at
+  // only when it does not pass: what kept it from loading (a search right, a
+  // path too long) keeps a stat from seeing it too, and then it is skipped.
+  std::optional<FileDiagnostics> file;
+  if (type == DT_REG) file = check_file(shown, shown);
+  if (!file || file->has_error) {
+    if (const char *kind = skipped_kind(shown)) {
+      FileDiagnostics skipped{shown, {}, false};
+      warn<Code::kSkippedEntry>(&skipped, kind);
+      deliver(std::move(skipped));
+      return;
+    }
+  }
+  if (!file) file = check_file(shown, shown);
+  check_entry_name(&*file, entry, names, true);
+  finish_suppressions(&*file);
+  sort_by_position(&*file);
+  deliver(std::move(*file));
 }
 
 void PathChecker::check_given_file(const std::string &path) {

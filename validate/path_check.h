@@ -15,6 +15,10 @@
 // false to stop the checks (the output cannot be written).
 using FileSink = std::function<bool(FileDiagnostics &&file)>;
 
+// Why the directory at |path| cannot be listed, the listing having failed
+// with |error|: in the words GLib's directory listing uses.
+std::string directory_open_error(const char *path, int error);
+
 class PathChecker {
  public:
   explicit PathChecker(FileSink sink) : sink_(std::move(sink)) {}
@@ -34,6 +38,9 @@ class PathChecker {
   using Names = std::map<std::string, std::string>;
 
   bool check_directory(const std::string &path, std::string *why);
+  // The entry |entry|, of the type |type| the listing gives, of |directory|.
+  void check_entry(const std::string &directory, const char *entry, unsigned char type,
+                   Names *names);
   void check_given_file(const std::string &path);
   void deliver(FileDiagnostics &&file);
 

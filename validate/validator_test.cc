@@ -1,6 +1,8 @@
 // The validator binary end to end: diagnostics of the fixture files with their
 // positions, codes and messages, in text and JSON; directories read as add
 // mode reads them; the command line and its statuses.
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,11 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/unique_fd.h"
 #include "tests/support/files.h"
 #include "tests/support/validator_run.h"
 
@@ -724,6 +728,103 @@ TEST_F(ValidatorDirectory, FilePathThatIsNoRegularFileFailsToLoad) {
   ValidatorResult result = run_validator({app() + "/fifo"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, app() + "/fifo:1:1: error: not a regular file\n");
+}
+
+// Gives a directory its mode back when the test ends, so that it can go.
+struct ModeBack {
+  std::string path;
+  ~ModeBack() { (void)chmod(path.c_str(), 0700); }
+};
+
+const char kNoRoot[] = "cannot run the validator bound by file modes here";
+
+// An entry that a stat cannot reach is skipped, whatever the listing says of
+// it: here, in a directory that may be listed but not searched.
+TEST_F(ValidatorDirectory, EntriesOfADirectoryThatCannotBeSearchedAreSkipped) {
+  put("lamp.xml", kValid);
+  put("bad.xml", "<Declarations/>");
+  make_dir(app() + "/sub");
+  std::optional<ValidatorResult> result;
+  {
+    ModeBack back{app()};
+    ASSERT_EQ(chmod(app().c_str(), 0444), 0);
+    result = run_validator_bound_by_modes({app()});
+  }
+  if (!result) GTEST_SKIP() << kNoRoot;
+  EXPECT_EQ(result->status, 0) << result->err;
+  EXPECT_EQ(result->err, "");
+  std::string expected;
+  for (const std::string &entry : listing()) {
+    expected += app() + "/" + entry +
+                ":1:1: warning: add mode skips this entry: it is a link to "
+                "nothing\n";
+  }
+  EXPECT_EQ(result->out, expected);
+}
+
+// Removes files of a directory whose paths are too long to remove them by.
+struct RemovedAt {
+  int dir;
+  const std::vector<std::string> &names;
+  ~RemovedAt() {
+    for (const std::string &name : names) (void)unlinkat(dir, name.c_str(), 0);
+  }
+};
+
+// The same for entries whose paths are longer than the system takes; the
+// directory itself is not.
+TEST_F(ValidatorDirectory, EntriesWhosePathsAreTooLongAreSkipped) {
+  std::string deep = app();
+  const std::string level(200, 'd');
+  while (deep.size() + level.size() + 1 < PATH_MAX - 1) {
+    deep += "/" + level;
+    make_dir(deep);
+  }
+  UniqueFd dir(open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(dir.valid()) << deep;
+  const std::vector<std::string> names = {std::string(240, 'f') + ".xml",
+                                          std::string(240, 'g') + ".xml"};
+  RemovedAt removed{dir.get(), names};
+  for (const std::string &name : names) {
+    UniqueFd file(openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file.valid());
+    const std::string contents = name[0] == 'f' ? kValid : "<Declarations/>";
+    ASSERT_EQ(write(file.get(), contents.data(), contents.size()),
+              static_cast<ssize_t>(contents.size()));
+  }
+  ValidatorResult result = run_validator({deep});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string expected;
+  g_autoptr(GDir) listing = g_dir_open(deep.c_str(), 0, nullptr);
+  ASSERT_NE(listing, nullptr);
+  while (const gchar *name = g_dir_read_name(listing)) {
+    expected += deep + "/" + name +
+                ":1:1: warning: add mode skips this entry: it is a link to "
+                "nothing\n";
+  }
+  EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(ValidatorDirectory, DirectoryThatCannotBeListedIsAFault) {
+  put("lamp.xml", kValid);
+  std::optional<ValidatorResult> text;
+  std::optional<ValidatorResult> sarif;
+  {
+    ModeBack back{app()};
+    ASSERT_EQ(chmod(app().c_str(), 0), 0);
+    text = run_validator_bound_by_modes({app()});
+    sarif = run_validator_bound_by_modes({"--format=sarif", app()});
+  }
+  if (!text || !sarif) GTEST_SKIP() << kNoRoot;
+  const std::string why =
+      app() + ": Error opening directory \u201c" + app() + "\u201d: Permission denied";
+  EXPECT_EQ(text->status, 2);
+  EXPECT_EQ(text->out, "");
+  EXPECT_EQ(text->err, "event-declaration-validate: " + why + "\n");
+  EXPECT_EQ(sarif->status, 2);
+  EXPECT_NE(sarif->out.find("{\"level\": \"error\", \"message\": {\"text\": \"" + why + "\"}}"),
+            std::string::npos)
+      << sarif->out;
 }
 
 }  // namespace

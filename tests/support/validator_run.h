@@ -2,6 +2,7 @@
 // valgrind) when the test run sets one, and killed if it hangs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,8 @@ struct ValidatorResult {
 // Standard output goes to |out_to| when given (such as /dev/full); then |out|
 // is empty.
 ValidatorResult run_validator(const std::vector<std::string> &args, const std::string &out_to = "");
+
+// The same, bound by file modes as any user is: as root, through setpriv
+// without the capabilities that override them. None when this machine cannot
+// run it so.
+std::optional<ValidatorResult> run_validator_bound_by_modes(const std::vector<std::string> &args);
