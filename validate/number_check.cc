@@ -36,6 +36,40 @@ bool has_nonzero_digit(const char *text) {
   return false;
 }
 
+// Most values are plainly numbers that read as written, told without the
+// parser: for an Integer, a sign and at most nine decimal digits, the first
+// no 0 unless it stands alone (so no question of octal, nor of range).
+bool plainly_whole_integer(const char *text) {
+  if (*text == '+' || *text == '-') ++text;
+  if (text[0] == '0') return text[1] == '\0';
+  constexpr int kMostDigits = 9;
+  int digits = 0;
+  for (; *text != '\0'; ++text) {
+    if (!g_ascii_isdigit(*text) || ++digits > kMostDigits) return false;
+  }
+  return digits > 0;
+}
+
+// For a Double, a sign and at most fifteen decimal digits with at most one
+// point among them, and no exponent: a number of that size is neither too
+// large nor too small.
+bool plainly_whole_double(const char *text) {
+  if (*text == '+' || *text == '-') ++text;
+  constexpr int kMostDigits = 15;
+  int digits = 0;
+  bool point = false;
+  for (; *text != '\0'; ++text) {
+    if (g_ascii_isdigit(*text)) {
+      if (++digits > kMostDigits) return false;
+    } else if (*text == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 const char *truth(gint32 value) {
   if (value == 0) return " (false)";
   if (value == 1) return " (true)";
@@ -45,11 +79,12 @@ const char *truth(gint32 value) {
 }  // namespace
 
 std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) {
+  if (boolean ? strcmp(text, "0") == 0 || strcmp(text, "1") == 0 : plainly_whole_integer(text))
+    return std::nullopt;
   const IntegerReading reading_of_text = read_integer_text(text);
   const gint64 parsed = reading_of_text.parsed;
   const gint32 value = reading_of_text.value;
   if (boolean) {
-    if (strcmp(text, "0") == 0 || strcmp(text, "1") == 0) return std::nullopt;
     g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
     return finding<Code::kBooleanNot0Or1>(text, reading);
   }
@@ -68,6 +103,7 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
+  if (plainly_whole_double(text)) return std::nullopt;
   const DoubleReading read = read_double_text(text);
   if (read.whole && !read.out_of_range) return std::nullopt;
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];

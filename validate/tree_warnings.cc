@@ -2,13 +2,16 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "declaration/declaration_format.h"
 #include "validate/number_check.h"
@@ -16,12 +19,38 @@
 
 namespace {
 
+// The Key elements of a file by their names, the first of each name kept.
+// A file names at most one key per Item, so the table is made once for the
+// file, half empty at most, and needs no node of its own per key.
+class FirstKeys {
+ public:
+  explicit FirstKeys(std::size_t most)
+      : slots_(std::bit_ceil(std::max<std::size_t>(2 * most, 16))) {}
+
+  // The earlier Key with the name of |key|, or NULL; remembers |key|.
+  const XmlNode *add(const XmlNode *key) {
+    const std::string_view name = key->body;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+      const XmlNode *&slot = slots_[i];
+      if (slot == nullptr) {
+        slot = key;
+        return nullptr;
+      }
+      if (name == slot->body) return slot;
+    }
+  }
+
+ private:
+  std::vector<const XmlNode *> slots_;
+};
+
 struct Walk {
   const XmlNode *root;
   const FaultyNodes &faulty;
   std::vector<Diagnostic> *out;
   // Key name → the Key element that first declared it in this file.
-  std::unordered_map<std::string_view, const XmlNode *> keys;
+  FirstKeys keys;
 };
 
 template <Code kCode, typename... Args>
@@ -34,8 +63,14 @@ guint32 line_of(const XmlNode *node) {
   return xml_node_position(node).line;
 }
 
-bool named(const XmlNode *node, const char *name) {
-  return strcmp(node->name, name) == 0;
+// Whether |node| is named |name|, told in line: most names differ from it
+// at their first character.
+template <std::size_t kSize>
+bool named(const XmlNode *node, const char (&name)[kSize]) {
+  for (std::size_t i = 0; i < kSize; ++i) {
+    if (node->name[i] != name[i]) return false;
+  }
+  return true;
 }
 
 constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
@@ -191,9 +226,8 @@ void check_item(Walk *walk, const XmlNode *item) {
     warn<Code::kItemWithoutKey>(walk, item);
     return;
   }
-  auto [earlier, added] = walk->keys.try_emplace(key->body, key);
-  if (!added) {
-    warn<Code::kDuplicateKey>(walk, key, quoted(key->body).c_str(), line_of(earlier->second));
+  if (const XmlNode *earlier = walk->keys.add(key)) {
+    warn<Code::kDuplicateKey>(walk, key, quoted(key->body).c_str(), line_of(earlier));
   }
 }
 
@@ -211,7 +245,7 @@ bool has_fault(const Walk &walk, const XmlNode *item) {
 void collect_tree_warnings(const XmlNode *root, const FaultyNodes &faulty,
                            std::vector<Diagnostic> *out) {
   if (faulty.contains(root)) return;
-  Walk walk{root, faulty, out, {}};
+  Walk walk{root, faulty, out, FirstKeys(g_list_length(root->children))};
   warn_unread_parts(&walk, root);
   if (root->children == nullptr) {
     warn<Code::kNoItem>(&walk, root);

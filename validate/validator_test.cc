@@ -513,6 +513,44 @@ TEST(Validator, SeverityControlsWarnings) {
   }
 }
 
+// Every repeated key of a file of many Items is found, with the line of its
+// first declaration, however many keys stand between them.
+TEST(Validator, RepeatedKeysAmongManyAreFound) {
+  TempDir dir;
+  const std::string path = dir / "many.xml";
+  std::string text = "<Declaration>\n";
+  std::string expected;
+  constexpr int kKeys = 300;
+  unsigned line = 2;
+  for (int i = 0; i < kKeys + 40; ++i, ++line) {
+    // Keys 0 to 299, then ten of them, spread over the whole range, four
+    // times each; and now and then an Item without a key.
+    const int key = i < kKeys ? i : (i - kKeys) / 4 * 31;
+    if (i % 50 == 7) {
+      text += "<Item><Tag>t</Tag></Item>\n";
+      expected += path + ":" + std::to_string(line) +
+                  ":1: warning: Item has no Key: add mode passes its key without a name, and the "
+                  "event system decides (the stand-in refuses the whole declaration)\n";
+      continue;
+    }
+    const std::string name = "key_" + std::to_string(key);
+    text += "<Item><Key>" + name + "</Key></Item>\n";
+    if (i >= kKeys) {
+      const int first_line = 2 + key;
+      expected += path + ":" + std::to_string(line) + ":7: warning: key \"" + name +
+                  "\" is declared again (first at line " + std::to_string(first_line) +
+                  "): add mode passes this Item for the same key, and the event system decides "
+                  "what the key keeps (the stand-in: this Item's type, value and name space, the "
+                  "tags of both)\n";
+    }
+  }
+  text += "</Declaration>\n";
+  write_file(path, text);
+  ValidatorResult result = run_validator({path});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+}
+
 TEST(Validator, MissingPathDoesNotHideTheOthers) {
   TempDir dir;
   write_file(dir / "bad.xml", "<Declarations/>");
