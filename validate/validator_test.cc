@@ -522,26 +522,30 @@ TEST(Validator, RepeatedKeysAmongManyAreFound) {
   std::string expected;
   constexpr int kKeys = 300;
   unsigned line = 2;
+  const auto warning_at = [&](unsigned column) {
+    return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": warning: ";
+  };
   for (int i = 0; i < kKeys + 40; ++i, ++line) {
     // Keys 0 to 299, then ten of them, spread over the whole range, four
     // times each; and now and then an Item without a key.
     const int key = i < kKeys ? i : (i - kKeys) / 4 * 31;
     if (i % 50 == 7) {
       text += "<Item><Tag>t</Tag></Item>\n";
-      expected += path + ":" + std::to_string(line) +
-                  ":1: warning: Item has no Key: add mode passes its key without a name, and the "
-                  "event system decides (the stand-in refuses the whole declaration)\n";
+      expected += warning_at(1);
+      expected +=
+          "Item has no Key: add mode passes its key without a name, and the event system "
+          "decides (the stand-in refuses the whole declaration)\n";
       continue;
     }
     const std::string name = "key_" + std::to_string(key);
     text += "<Item><Key>" + name + "</Key></Item>\n";
     if (i >= kKeys) {
-      const int first_line = 2 + key;
-      expected += path + ":" + std::to_string(line) + ":7: warning: key \"" + name +
-                  "\" is declared again (first at line " + std::to_string(first_line) +
-                  "): add mode passes this Item for the same key, and the event system decides "
-                  "what the key keeps (the stand-in: this Item's type, value and name space, the "
-                  "tags of both)\n";
+      expected += warning_at(7);
+      expected += "key \"" + name + "\" is declared again (first at line ";
+      expected += std::to_string(2 + key);
+      expected +=
+          "): add mode passes this Item for the same key, and the event system decides what the "
+          "key keeps (the stand-in: this Item's type, value and name space, the tags of both)\n";
     }
   }
   text += "</Declaration>\n";
