@@ -20,21 +20,33 @@ struct _EventProducer {
   AnswerQueue *answers;  // the answers not yet delivered
 };
 
+// The record of a declaration's calls. A plain buffer appended to in place:
+// the library is the benchmark's yardstick, so each copy costs a memcpy and
+// no more, and what the figures show is the tool's own work.
 struct _EventDeclaration {
-  GByteArray *calls;
+  guint8 *data;
+  gsize length;
+  gsize room;
 };
 
 namespace {
 
 enum Call : guint8 { kKey = 1, kKeyValue, kNiceNames, kNameSpace, kTag };
 
-void append_bytes(GByteArray *out, const void *data, gsize length) {
-  g_byte_array_append(out, static_cast<const guint8 *>(data), static_cast<guint>(length));
+using Record = EventDeclaration;
+
+void append_bytes(Record *out, const void *data, gsize length) {
+  if (out->room - out->length < length) {
+    while (out->room - out->length < length) out->room *= 2;
+    out->data = static_cast<guint8 *>(g_realloc(out->data, out->room));
+  }
+  memcpy(out->data + out->length, data, length);
+  out->length += length;
 }
 
 // A string with its terminating NUL; an absent one as a lone 0xFF, which no
 // UTF-8 text starts with.
-void append_string(GByteArray *out, const gchar *text) {
+void append_string(Record *out, const gchar *text) {
   if (text == nullptr) {
     const guint8 absent = 0xFF;
     append_bytes(out, &absent, 1);
@@ -47,24 +59,26 @@ void append_string(GByteArray *out, const gchar *text) {
 bool begin_call(EventDeclaration *declaration, Call call, const gchar *key) {
   if (declaration == nullptr || key == nullptr) return false;
   const guint8 tag = call;
-  append_bytes(declaration->calls, &tag, 1);
-  append_string(declaration->calls, key);
+  append_bytes(declaration, &tag, 1);
+  append_string(declaration, key);
   return true;
 }
 
 // Owes the success answer to a request; takes |request|, kept until then.
-void answer_later(EventProducer *producer, RequestDone done, gpointer user_data,
-                  GByteArray *request) {
-  answer_queue_push(producer->answers, producer, done, user_data, nullptr, request,
-                    [](gpointer data) { g_byte_array_unref(static_cast<GByteArray *>(data)); });
+void answer_later(EventProducer *producer, RequestDone done, gpointer user_data, gpointer request) {
+  answer_queue_push(producer->answers, producer, done, user_data, nullptr, request, g_free);
 }
 
-GByteArray *request_of(const gchar *name, const EventDeclaration *declaration) {
-  GByteArray *request = g_byte_array_new();
-  append_string(request, name);
-  if (declaration != nullptr) {
-    append_bytes(request, declaration->calls->data, declaration->calls->len);
-  }
+// The request: the name as append_string writes it, then the declaration's
+// calls, in one block of their size.
+gpointer request_of(const gchar *name, const EventDeclaration *declaration) {
+  static const gchar absent[] = "\xFF";
+  const gchar *written = name != nullptr ? name : absent;
+  const gsize name_size = name != nullptr ? strlen(name) + 1 : 1;
+  const gsize calls_size = declaration != nullptr ? declaration->length : 0;
+  auto *request = static_cast<guint8 *>(g_malloc(name_size + calls_size));
+  memcpy(request, written, name_size);
+  if (calls_size > 0) memcpy(request + name_size, declaration->data, calls_size);
   return request;
 }
 
@@ -103,13 +117,14 @@ gboolean event_producer_remove_declaration(EventProducer *producer, const gchar 
 
 EventDeclaration *event_declaration_new(gint /*flags*/) {
   auto *declaration = g_new0(EventDeclaration, 1);
-  declaration->calls = g_byte_array_sized_new(4096);
+  declaration->room = 256;
+  declaration->data = static_cast<guint8 *>(g_malloc(declaration->room));
   return declaration;
 }
 
 void event_declaration_free(EventDeclaration *declaration) {
   if (declaration == nullptr) return;
-  g_byte_array_unref(declaration->calls);
+  g_free(declaration->data);
   g_free(declaration);
 }
 
@@ -117,7 +132,7 @@ gboolean event_declaration_add_key(EventDeclaration *declaration, const gchar *k
                                    ValueType type) {
   if (!begin_call(declaration, kKey, key)) return FALSE;
   const guint8 type_byte = static_cast<guint8>(type);
-  append_bytes(declaration->calls, &type_byte, 1);
+  append_bytes(declaration, &type_byte, 1);
   return TRUE;
 }
 
@@ -126,14 +141,12 @@ gboolean event_declaration_add_key_value(EventDeclaration *declaration, const gc
   if (value == nullptr || type == VALUE_TYPE_NONE) return FALSE;
   if (!begin_call(declaration, kKeyValue, key)) return FALSE;
   const guint8 type_byte = static_cast<guint8>(type);
-  append_bytes(declaration->calls, &type_byte, 1);
+  append_bytes(declaration, &type_byte, 1);
   switch (type) {
     case VALUE_TYPE_INTEGER:
-    case VALUE_TYPE_BOOLEAN: append_bytes(declaration->calls, value, sizeof(gint32)); break;
-    case VALUE_TYPE_DOUBLE: append_bytes(declaration->calls, value, sizeof(double)); break;
-    case VALUE_TYPE_STRING:
-      append_string(declaration->calls, static_cast<const gchar *>(value));
-      break;
+    case VALUE_TYPE_BOOLEAN: append_bytes(declaration, value, sizeof(gint32)); break;
+    case VALUE_TYPE_DOUBLE: append_bytes(declaration, value, sizeof(double)); break;
+    case VALUE_TYPE_STRING: append_string(declaration, static_cast<const gchar *>(value)); break;
     case VALUE_TYPE_NONE: break;
   }
   return TRUE;
@@ -143,22 +156,22 @@ gboolean event_declaration_set_nice_names(EventDeclaration *declaration, const g
                                           const gchar *key_nice_name,
                                           const gchar *value_nice_name) {
   if (!begin_call(declaration, kNiceNames, key)) return FALSE;
-  append_string(declaration->calls, key_nice_name);
-  append_string(declaration->calls, value_nice_name);
+  append_string(declaration, key_nice_name);
+  append_string(declaration, value_nice_name);
   return TRUE;
 }
 
 gboolean event_declaration_set_name_space(EventDeclaration *declaration, const gchar *key,
                                           const gchar *name_space) {
   if (!begin_call(declaration, kNameSpace, key)) return FALSE;
-  append_string(declaration->calls, name_space);
+  append_string(declaration, name_space);
   return TRUE;
 }
 
 gboolean event_declaration_add_key_tag(EventDeclaration *declaration, const gchar *key,
                                        const gchar *tag) {
   if (tag == nullptr || !begin_call(declaration, kTag, key)) return FALSE;
-  append_string(declaration->calls, tag);
+  append_string(declaration, tag);
   return TRUE;
 }
 
