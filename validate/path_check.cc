@@ -62,7 +62,7 @@ bool is_dot_or_dot_dot(const char *name) {
 // directory whose names so far are |names|. |listed| tells whether the order
 // is the directory's listing (add mode's order) or the command line's.
 void check_entry_name(FileDiagnostics *file, const char *entry,
-                      std::map<std::string, std::string> *names, bool listed) {
+                      std::unordered_map<std::string, std::string> *names, bool listed) {
   g_autofree gchar *name = declaration_name_of(entry);
   check_name(file, entry, name);
   auto [first, added] = names->try_emplace(name, entry);

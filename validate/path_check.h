@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "validate/diagnostic.h"
@@ -35,7 +36,7 @@ class PathChecker {
 
  private:
   // Declaration name → the entry that first gave it, in one directory.
-  using Names = std::map<std::string, std::string>;
+  using Names = std::unordered_map<std::string, std::string>;
 
   bool check_directory(const std::string &path, std::string *why);
   // The entry |entry|, of the type |type| the listing gives, of |directory|.
