@@ -2,9 +2,7 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -19,30 +17,56 @@
 
 namespace {
 
-// The Key elements of a file by their names, the first of each name kept.
-// A file names at most one key per Item, so the table is made once for the
-// file, half empty at most, and needs no node of its own per key.
+// The Key elements of a file by their names, the first of each name kept:
+// an open table that needs no node of its own per key, at most half full.
 class FirstKeys {
  public:
-  explicit FirstKeys(std::size_t most)
-      : slots_(std::bit_ceil(std::max<std::size_t>(2 * most, 16))) {}
-
   // The earlier Key with the name of |key|, or NULL; remembers |key|.
   const XmlNode *add(const XmlNode *key) {
     const std::string_view name = key->body;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
-      const XmlNode *&slot = slots_[i];
-      if (slot == nullptr) {
-        slot = key;
-        return nullptr;
-      }
-      if (name == slot->body) return slot;
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    Slot *slot = find(hash, name);
+    if (slot->key != nullptr) return slot->key;
+    if (2 * (count_ + 1) > slots_.size()) {
+      grow();
+      slot = find(hash, name);
     }
+    *slot = {hash, key};
+    ++count_;
+    return nullptr;
   }
 
  private:
-  std::vector<const XmlNode *> slots_;
+  struct Slot {
+    std::size_t hash = 0;
+    const XmlNode *key = nullptr;
+  };
+  static constexpr std::size_t kFirstSize = 64;
+
+  // The slot of |name|, or the empty one where it would go.
+  Slot *find(std::size_t hash, std::string_view name) {
+    if (slots_.empty()) slots_.resize(kFirstSize);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot &slot = slots_[i];
+      if (slot.key == nullptr || (slot.hash == hash && name == slot.key->body)) return &slot;
+    }
+  }
+
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot &slot : old) {
+      if (slot.key == nullptr) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].key != nullptr) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 struct Walk {
@@ -245,7 +269,7 @@ bool has_fault(const Walk &walk, const XmlNode *item) {
 void collect_tree_warnings(const XmlNode *root, const FaultyNodes &faulty,
                            std::vector<Diagnostic> *out) {
   if (faulty.contains(root)) return;
-  Walk walk{root, faulty, out, FirstKeys(g_list_length(root->children))};
+  Walk walk{root, faulty, out, {}};
   warn_unread_parts(&walk, root);
   if (root->children == nullptr) {
     warn<Code::kNoItem>(&walk, root);
