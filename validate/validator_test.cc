@@ -804,6 +804,17 @@ TEST_F(ValidatorDirectory, EntriesOfADirectoryThatCannotBeSearchedAreSkipped) {
   EXPECT_EQ(result->out, expected);
 }
 
+// A file that the listing and a stat see but that cannot be read is an
+// error, as add mode rejects it; it is not skipped.
+TEST_F(ValidatorDirectory, FileThatCannotBeReadIsAnError) {
+  put("locked.xml", kValid);
+  ASSERT_EQ(chmod((app() + "/locked.xml").c_str(), 0), 0);
+  std::optional<ValidatorResult> result = run_validator_bound_by_modes({app()});
+  if (!result) GTEST_SKIP() << kNoRoot;
+  EXPECT_EQ(result->status, 1) << result->err;
+  EXPECT_EQ(result->out, app() + "/locked.xml:1:1: error: Permission denied\n");
+}
+
 // Removes files of a directory whose paths are too long to remove them by.
 struct RemovedAt {
   int dir;
