@@ -5,7 +5,7 @@
 
 ValueType value_type_of_element(const char *name) {
   for (const ValueElement &element : kValueElements) {
-    if (strcmp(name, element.name) == 0) return element.type;
+    if (name[0] == element.name[0] && strcmp(name, element.name) == 0) return element.type;
   }
   return VALUE_TYPE_NONE;
 }

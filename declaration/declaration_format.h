@@ -14,6 +14,17 @@ inline constexpr char kTagElement[] = "Tag";
 inline constexpr char kNameSpaceAttribute[] = "NameSpace";
 inline constexpr char kNiceNameAttribute[] = "NiceName";
 
+// Whether |name| is |known|, one of the names above: compared in place, one
+// character after the other up to the first that differs (so never past the
+// end of |name|), which spares a call per element and attribute of a file.
+template <gsize N>
+constexpr bool is_name(const char *name, const char (&known)[N]) {
+  for (gsize i = 0; i < N; ++i) {
+    if (name[i] != known[i]) return false;
+  }
+  return true;
+}
+
 // An element that gives a key its value type and initial value.
 struct ValueElement {
   const char *name;

@@ -14,6 +14,19 @@ TEST(ValueTypeOfElement, NamesTheFourValueElementsCaseSensitively) {
   }
 }
 
+TEST(IsName, MatchesTheWholeNameExactly) {
+  const struct {
+    const char *name;
+    bool is_key;
+  } cases[] = {
+      {"Key", true},  {"Ke", false},  {"Keys", false}, {"key", false},
+      {"KEY", false}, {"Tag", false}, {"", false},     {"Key\0x", true},
+  };
+  for (const auto &c : cases) EXPECT_EQ(is_name(c.name, kKeyElement), c.is_key) << c.name;
+  EXPECT_TRUE(is_name("NiceName", kNiceNameAttribute));
+  EXPECT_FALSE(is_name("NameSpace", kNiceNameAttribute));  // same first letter
+}
+
 TEST(ReadIntegerText, ReadsAsTheBuilderRegisters) {
   const struct {
     const char *text;

@@ -1,7 +1,5 @@
 #include "declaration/declaration_tree_reader.h"
 
-#include <cstring>
-
 #include "declaration/declaration_format.h"
 #include "declaration/declaration_item.h"
 
@@ -26,11 +24,13 @@ void report(Walk *walk, const XmlNode *node, Args... args) {
   if (!walk->handler(&problem, walk->data)) walk->stopped = true;
 }
 
-bool named(const XmlNode *node, const char *name) {
-  return strcmp(node->name, name) == 0;
+template <gsize N>
+bool named(const XmlNode *node, const char (&name)[N]) {
+  return is_name(node->name, name);
 }
 
-bool is_unqualified(const XmlNode *node, const char *name) {
+template <gsize N>
+bool is_unqualified(const XmlNode *node, const char (&name)[N]) {
   return named(node, name) && node->qualifier == nullptr;
 }
 
@@ -45,9 +45,9 @@ void replace(DeclarationItem *item, gchar *DeclarationItem::*field, const gchar 
 bool read_key(Walk *walk, const XmlNode *element, DeclarationItem *item) {
   for (GList *a = element->attributes; a != nullptr; a = a->next) {
     auto *attribute = static_cast<const XmlAttribute *>(a->data);
-    if (strcmp(attribute->name, kNameSpaceAttribute) == 0) {
+    if (is_name(attribute->name, kNameSpaceAttribute)) {
       replace(item, &DeclarationItem::name_space, attribute->value);
-    } else if (strcmp(attribute->name, kNiceNameAttribute) == 0) {
+    } else if (is_name(attribute->name, kNiceNameAttribute)) {
       replace(item, &DeclarationItem::key_nice_name, attribute->value);
     } else {
       report<LogKind::kKeyAttribute>(walk, element, attribute->name);
@@ -68,7 +68,7 @@ bool read_value(Walk *walk, const XmlNode *element, ValueType type, DeclarationI
   if (element->attributes == nullptr) return true;
   // Only the first attribute counts; the others are not examined.
   auto *first = static_cast<const XmlAttribute *>(element->attributes->data);
-  if (strcmp(first->name, kNiceNameAttribute) != 0) {
+  if (!is_name(first->name, kNiceNameAttribute)) {
     report<LogKind::kValueAttribute>(walk, element, first->name);
     return false;
   }

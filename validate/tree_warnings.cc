@@ -87,14 +87,9 @@ guint32 line_of(const XmlNode *node) {
   return xml_node_position(node).line;
 }
 
-// Whether |node| is named |name|, told in line: most names differ from it
-// at their first character.
 template <std::size_t kSize>
 bool named(const XmlNode *node, const char (&name)[kSize]) {
-  for (std::size_t i = 0; i < kSize; ++i) {
-    if (node->name[i] != name[i]) return false;
-  }
-  return true;
+  return is_name(node->name, name);
 }
 
 constexpr char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
