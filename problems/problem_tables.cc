@@ -10,11 +10,11 @@ namespace {
 constexpr std::size_t kCatalogWidth = 78;
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view> pieces;
   for (;;) {
     const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
+    pieces.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return pieces;
     text.remove_prefix(at + separator.size());
   }
 }
@@ -39,10 +39,10 @@ std::string filled(std::string_view paragraph, std::size_t width) {
 
 std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
-  std::vector<std::string_view> parts = split(text, from);
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  std::vector<std::string_view> pieces = split(text, from);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) out += to;
-    out += parts[i];
+    out += pieces[i];
   }
   return out;
 }
@@ -57,14 +57,14 @@ std::string shown_format(std::string_view format, std::string_view argument = "â
 // @FIELD@ as the field's name in code.
 std::string markdown_fields(std::string_view text) {
   std::string out;
-  std::vector<std::string_view> parts = split(text, "@");
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  std::vector<std::string_view> pieces = split(text, "@");
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i % 2 == 1) {
       out += '`';
-      out += parts[i];
+      out += pieces[i];
       out += '`';
     } else {
-      out += parts[i];
+      out += pieces[i];
     }
   }
   return out;
@@ -135,10 +135,10 @@ std::string roff_paragraphs(std::string_view text) {
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) out += ".sp\n";
     std::string line = roff_text(paragraphs[i]);
-    std::vector<std::string_view> parts = split(line, "@");
-    for (std::size_t p = 0; p < parts.size(); ++p) {
+    std::vector<std::string_view> pieces = split(line, "@");
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
       if (p % 2 == 1) out += "\\fB";
-      out += parts[p];
+      out += pieces[p];
       if (p % 2 == 1) out += "\\fR";
     }
     out += '\n';
@@ -179,8 +179,8 @@ std::size_t find_marker(const std::string &text, const std::string &marker, std:
   return std::string::npos;
 }
 
-bool part_bounds(const std::string &text, const std::string &name, std::size_t *begin,
-                 std::size_t *end) {
+bool section_bounds(const std::string &text, const std::string &name, std::size_t *begin,
+                    std::size_t *end) {
   const std::size_t open = find_marker(text, "BEGIN GENERATED " + name, 0);
   if (open == std::string::npos) return false;
   *begin = text.find('\n', open);
@@ -215,28 +215,28 @@ std::string catalog_text() {
   return out;
 }
 
-const std::vector<GeneratedPart> &generated_parts() {
-  static const std::vector<GeneratedPart> parts = {
+const std::vector<GeneratedSection> &generated_sections() {
+  static const std::vector<GeneratedSection> pieces = {
       {"doc/operating.md", "log-lines", log_lines_markdown},
       {"doc/declaration-files.md", "codes", codes_markdown},
       {"doc/event-declaration-handler.1.in", "log-lines", log_lines_roff},
       {"doc/event-declaration-validate.1.in", "codes", codes_roff},
   };
-  return parts;
+  return pieces;
 }
 
-bool replace_part(std::string *text, const std::string &name, const std::string &content) {
+bool replace_section(std::string *text, const std::string &name, const std::string &content) {
   std::size_t begin = 0;
   std::size_t end = 0;
-  if (!part_bounds(*text, name, &begin, &end)) return false;
+  if (!section_bounds(*text, name, &begin, &end)) return false;
   text->replace(begin, end - begin, content);
   return true;
 }
 
-bool find_part(const std::string &text, const std::string &name, std::string *content) {
+bool find_section(const std::string &text, const std::string &name, std::string *content) {
   std::size_t begin = 0;
   std::size_t end = 0;
-  if (!part_bounds(text, name, &begin, &end)) return false;
+  if (!section_bounds(text, name, &begin, &end)) return false;
   *content = text.substr(begin, end - begin);
   return true;
 }

@@ -10,21 +10,21 @@
 // The journal catalog: one entry per kind of line, keyed by its MESSAGE_ID.
 std::string catalog_text();
 
-// A part of a source file that is made from the table: the text between the
+// A section of a source file that is made from the table: the text between the
 // line holding "BEGIN GENERATED <name>" and the line holding "END GENERATED
 // <name>".
-struct GeneratedPart {
+struct GeneratedSection {
   const char *file;  // relative to the source tree
   const char *name;
   std::string (*render)();
 };
 
-// Every generated part of the docs and man pages.
-const std::vector<GeneratedPart> &generated_parts();
+// Every generated section of the docs and man pages.
+const std::vector<GeneratedSection> &generated_sections();
 
-// |text| with the part called |name| replaced by |content|; false when the
+// |text| with the section called |name| replaced by |content|; false when the
 // markers are missing.
-bool replace_part(std::string *text, const std::string &name, const std::string &content);
+bool replace_section(std::string *text, const std::string &name, const std::string &content);
 
-// The part called |name| of |text|, or false when the markers are missing.
-bool find_part(const std::string &text, const std::string &name, std::string *content);
+// The section called |name| of |text|, or false when the markers are missing.
+bool find_section(const std::string &text, const std::string &name, std::string *content);

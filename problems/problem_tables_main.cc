@@ -1,5 +1,5 @@
 // problem-tables --check|--write SOURCE_DIR: compares the catalog and the
-// generated parts of the docs and man pages with what the table of problems
+// generated sections of the docs and man pages with what the table of problems
 // gives, or writes it into them.
 #include <glib.h>
 
@@ -34,17 +34,17 @@ bool write(const std::string &path, const std::string &text) {
   return true;
 }
 
-// Checks or rewrites |file| as a whole (|name| NULL) or its part |name|.
+// Checks or rewrites |file| as a whole (|name| NULL) or its section |name|.
 bool handle(const std::string &root, const char *file, const char *name, const std::string &wanted,
             bool update) {
   const std::string path = root + "/" + file;
   std::string text;
   if (!read(path, &text)) return false;
   std::string found = text;
-  if (name != nullptr && !find_part(text, name, &found)) {
-    (void)fprintf(stderr,
-                  "problem-tables: %s: no part \"BEGIN GENERATED %s\" ... \"END GENERATED %s\"\n",
-                  file, name, name);
+  if (name != nullptr && !find_section(text, name, &found)) {
+    (void)fprintf(
+        stderr, "problem-tables: %s: no section \"BEGIN GENERATED %s\" ... \"END GENERATED %s\"\n",
+        file, name, name);
     return false;
   }
   if (found == wanted) return true;
@@ -52,15 +52,15 @@ bool handle(const std::string &root, const char *file, const char *name, const s
     (void)fprintf(stderr,
                   "problem-tables: %s%s%s differs from the table of problems: build the target "
                   "update-problem-tables and commit the result\n",
-                  file, name != nullptr ? ", part " : "", name != nullptr ? name : "");
+                  file, name != nullptr ? ", section " : "", name != nullptr ? name : "");
     return false;
   }
   if (name == nullptr) {
     text = wanted;
   } else {
-    replace_part(&text, name, wanted);
+    replace_section(&text, name, wanted);
   }
-  (void)printf("problem-tables: rewrote %s%s%s\n", file, name != nullptr ? ", part " : "",
+  (void)printf("problem-tables: rewrote %s%s%s\n", file, name != nullptr ? ", section " : "",
                name != nullptr ? name : "");
   return write(path, text);
 }
@@ -75,8 +75,8 @@ int main(int argc, char **argv) {
   const bool update = strcmp(argv[1], "--write") == 0;
   const std::string root = argv[2];
   bool same = handle(root, kCatalog, nullptr, catalog_text(), update);
-  for (const GeneratedPart &part : generated_parts()) {
-    same = handle(root, part.file, part.name, part.render(), update) && same;
+  for (const GeneratedSection &section : generated_sections()) {
+    same = handle(root, section.file, section.name, section.render(), update) && same;
   }
   return same ? 0 : 1;
 }

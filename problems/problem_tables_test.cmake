@@ -1,6 +1,6 @@
 # cmake -DPROGRAM=... -DSOURCE_DIR=... -DWORK_DIR=... -P problem_tables_test.cmake
-# The check finds a catalog or a generated part that drifted from the table,
-# and --write mends both; the text around a generated part stays.
+# The check finds a catalog or a generated section that drifted from the table,
+# and --write mends both; the text around a generated section stays.
 set(files
   log/event-declaration-handler.catalog
   doc/operating.md
@@ -27,14 +27,14 @@ file(APPEND ${WORK_DIR}/log/event-declaration-handler.catalog "\nstray line\n")
 expect(1 --check)
 file(READ ${WORK_DIR}/doc/operating.md text)
 string(REPLACE "be33256b35ee4fe0a25fd26bb53efd62" "00000000000000000000000000000000" text "${text}")
-string(APPEND text "\nText after the part.\n")
+string(APPEND text "\nText after the section.\n")
 file(WRITE ${WORK_DIR}/doc/operating.md "${text}")
 expect(1 --check)
 expect(0 --write)
 expect(0 --check)
 file(READ ${WORK_DIR}/doc/operating.md text)
-if(NOT text MATCHES "be33256b35ee4fe0a25fd26bb53efd62" OR NOT text MATCHES "\nText after the part.\n$")
-  message(FATAL_ERROR "--write did not mend the part, or lost the text around it")
+if(NOT text MATCHES "be33256b35ee4fe0a25fd26bb53efd62" OR NOT text MATCHES "\nText after the section.\n$")
+  message(FATAL_ERROR "--write did not mend the section, or lost the text around it")
 endif()
 file(REMOVE ${WORK_DIR}/doc/declaration-files.md)
 expect(1 --check)

@@ -1,14 +1,14 @@
 # cmake -DSOURCE_DIR=... -P tests/include_graph.cmake
 #
-# The parts include each other in one direction only. Each part below may
-# include its own headers and those of the parts listed for it, besides the
+# The folders include each other in one direction only. Each folder below may
+# include its own headers and those of the folders listed for it, besides the
 # two platform interfaces (<event2/event_producer.h>, <xmlnode/xmlnode.h>)
 # and system headers. Tests (*_test.cc, tests/), fuzzers, benchmarks and the
-# schema's test stand above every part and may include any of them; no part
+# schema's test stand above every folder and may include any of them; no folder
 # includes them.
 cmake_minimum_required(VERSION 3.18...3.25)
 
-set(parts common xml platform/xmlnode platform/event2 event problems log declaration run validate)
+set(folders common xml platform/xmlnode platform/event2 event problems log declaration run validate)
 set(allowed_common "")
 set(allowed_xml common)
 set(allowed_platform/xmlnode common xml)
@@ -20,12 +20,12 @@ set(allowed_declaration event problems log)
 set(allowed_run declaration event log problems)
 set(allowed_validate declaration problems xml)
 
-# The part a path of the source tree belongs to, or "" for one above them.
-function(part_of out path)
+# The folder a path of the source tree belongs to, or "" for one above them.
+function(folder_of out path)
   set(${out} "" PARENT_SCOPE)
-  foreach(part IN LISTS parts)
-    if(path MATCHES "^${part}/")
-      set(${out} ${part} PARENT_SCOPE)
+  foreach(folder IN LISTS folders)
+    if(path MATCHES "^${folder}/")
+      set(${out} ${folder} PARENT_SCOPE)
       return()
     endif()
   endforeach()
@@ -39,7 +39,7 @@ foreach(source IN LISTS sources)
   if(source MATCHES "^build/" OR source MATCHES "_test\\.cc$")
     continue()
   endif()
-  part_of(from ${source})
+  folder_of(from ${source})
   if(from STREQUAL "")
     continue()
   endif()
@@ -48,16 +48,16 @@ foreach(source IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-    # A bare name is a header beside the file, within its own part.
+    # A bare name is a header beside the file, within its own folder.
     if(EXISTS ${SOURCE_DIR}/${dir}/${header} AND NOT header MATCHES "/")
       continue()
     endif()
-    part_of(to ${header})
+    folder_of(to ${header})
     if(to STREQUAL from)
       continue()
     endif()
     if(to STREQUAL "")
-      list(APPEND faults "${source} includes ${header}, which belongs to no part below it")
+      list(APPEND faults "${source} includes ${header}, which belongs to no folder below it")
     elseif(NOT to IN_LIST allowed_${from})
       list(APPEND faults "${source} (${from}) includes ${header} (${to})")
     endif()
@@ -65,10 +65,10 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(checked EQUAL 0)
-  message(FATAL_ERROR "no source of any part found below ${SOURCE_DIR}")
+  message(FATAL_ERROR "no source of any folder found below ${SOURCE_DIR}")
 endif()
 if(faults)
   list(JOIN faults "\n  " faults)
-  message(FATAL_ERROR "includes against the direction of the parts:\n  ${faults}")
+  message(FATAL_ERROR "includes against the direction of the folders:\n  ${faults}")
 endif()
-message(STATUS "${checked} files of the parts include only downwards")
+message(STATUS "${checked} files of the folders include only downwards")
