@@ -87,14 +87,18 @@ const char kDuplicateTag[] =
 
 const char kOneKey[] = "<Declaration><Item><Key>a</Key><Integer>1</Integer></Item></Declaration>\n";
 
+// The warning on the second Item of both duplicate-key files.
+const char kLevelAgain[] =
+    "key \"level\" is declared again (first at line 2): add mode passes this Item for the same "
+    "key, and the event system decides what the key keeps (the stand-in: this Item's type, "
+    "value and name space, the tags of both)";
+
 const OutcomeCase kCases[] = {
     {"duplicate_key",
      {{"dk.xml", kDuplicateKey}},
      "dk.xml",
      "duplicate-key",
-     "key \"level\" is declared again (first at line 2): add mode passes this Item for the same "
-     "key, and the event system decides what the key keeps (the stand-in: this Item's type, "
-     "value and name space, the tags of both)",
+     kLevelAgain,
      {{"dk",
        "[Declaration]\nName=dk\nProducer=kel_install\nFlags=0\nKeys=1\n\n"
        "[Key 1]\nName=level\nType=boolean\nValue=1\nKeyNiceName=Level\nValueNiceName=Percent\n"
@@ -106,9 +110,7 @@ const OutcomeCase kCases[] = {
      {{"dk.xml", kDuplicateKeyNamed}},
      "dk.xml",
      "duplicate-key",
-     "key \"level\" is declared again (first at line 2): add mode passes this Item for the same "
-     "key, and the event system decides what the key keeps (the stand-in: this Item's type, "
-     "value and name space, the tags of both)",
+     kLevelAgain,
      {{"dk",
        "[Declaration]\nName=dk\nProducer=kel_install\nFlags=0\nKeys=1\n\n"
        "[Key 1]\nName=level\nType=double\nValue=0.5\nValueNiceName=Ratio\nNameSpace=ns2\n"}},

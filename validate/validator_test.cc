@@ -21,6 +21,11 @@
 
 namespace {
 
+// The warning for the entry at |path| that add mode skips, being |kind|.
+std::string skipped_line(const std::string &path, const char *kind) {
+  return path + ":1:1: warning: add mode skips this entry: it is " + kind + "\n";
+}
+
 const std::string kFixtures = FIXTURES_DIR;
 
 struct Expected {
@@ -615,10 +620,9 @@ TEST_F(ValidatorDirectory, ChecksRegularFilesAndLinksWhateverTheirNames) {
     std::string expected;
     for (const std::string &entry : listing()) {
       const std::string path = app() + "/" + entry;
-      const std::string skipped = path + ":1:1: warning: add mode skips this entry: it is ";
-      if (entry == "sub" || entry == "dirlink") expected += skipped + "a directory\n";
-      if (entry == "dangling.xml") expected += skipped + "a link to nothing\n";
-      if (entry == "fifo.xml") expected += skipped + "not a regular file\n";
+      if (entry == "sub" || entry == "dirlink") expected += skipped_line(path, "a directory");
+      if (entry == "dangling.xml") expected += skipped_line(path, "a link to nothing");
+      if (entry == "fifo.xml") expected += skipped_line(path, "not a regular file");
       if (entry == "a.xml")
         expected += path + ":1:1: error: Expected Declaration, found Declarations\n";
       if (entry == "b") expected += path + ":1:20: error: \"key\" element has no body\n";
@@ -797,9 +801,7 @@ TEST_F(ValidatorDirectory, EntriesOfADirectoryThatCannotBeSearchedAreSkipped) {
   EXPECT_EQ(result->err, "");
   std::string expected;
   for (const std::string &entry : listing()) {
-    expected += app() + "/" + entry +
-                ":1:1: warning: add mode skips this entry: it is a link to "
-                "nothing\n";
+    expected += skipped_line(app() + "/" + entry, "a link to nothing");
   }
   EXPECT_EQ(result->out, expected);
 }
@@ -851,9 +853,7 @@ TEST_F(ValidatorDirectory, EntriesWhosePathsAreTooLongAreSkipped) {
   g_autoptr(GDir) listing = g_dir_open(deep.c_str(), 0, nullptr);
   ASSERT_NE(listing, nullptr);
   while (const gchar *name = g_dir_read_name(listing)) {
-    expected += deep + "/" + name +
-                ":1:1: warning: add mode skips this entry: it is a link to "
-                "nothing\n";
+    expected += skipped_line(deep + "/" + name, "a link to nothing");
   }
   EXPECT_EQ(result.out, expected);
 }
