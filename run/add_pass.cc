@@ -3,15 +3,13 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "common/directory_listing.h"
 #include "declaration/declaration_builder.h"
 #include "declaration/declaration_name.h"
 #include "event/event_library.h"
 #include "log/log_line.h"
 #include "run/run_context.h"
-
-G_DEFINE_AUTOPTR_CLEANUP_FUNC(DIR, closedir)
 
 namespace {
 
@@ -42,10 +40,6 @@ bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
   event_producer_add_declaration(context->producer, name, declaration, on_request_done, context);
   count_request(context);
   return true;
-}
-
-bool is_dot_or_dot_dot(const char *name) {
-  return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ set(allowed_event "")
 set(allowed_problems "")
 set(allowed_log problems)
 set(allowed_declaration event problems log)
-set(allowed_run declaration event log problems)
-set(allowed_validate declaration problems xml)
+set(allowed_run common declaration event log problems)
+set(allowed_validate common declaration problems xml)
 
 # The folder a path of the source tree belongs to, or "" for one above them.
 function(folder_of out path)

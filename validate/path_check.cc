@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/directory_listing.h"
 #include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
@@ -42,8 +43,6 @@ void check_name(FileDiagnostics *file, const char *entry, const std::string &nam
   }
 }
 
-G_DEFINE_AUTOPTR_CLEANUP_FUNC(DIR, closedir)
-
 // Why add mode skips the entry at |path|, or NULL when it is a regular file
 // or a link to one: what a stat of it says.
 const char *skipped_kind(const std::string &path) {
@@ -52,10 +51,6 @@ const char *skipped_kind(const std::string &path) {
   if (S_ISREG(info.st_mode)) return nullptr;
   if (S_ISDIR(info.st_mode)) return "a directory";
   return "not a regular file";
-}
-
-bool is_dot_or_dot_dot(const char *name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // The name and duplicate checks of a file that is the entry |entry| of a
