@@ -33,6 +33,7 @@ namespace {
 
 enum Call : guint8 { kKey = 1, kKeyValue, kNiceNames, kNameSpace, kTag };
 
+// A buffer of records: a declaration's calls, or a request.
 using Record = EventDeclaration;
 
 void append_bytes(Record *out, const void *data, gsize length) {
@@ -69,17 +70,15 @@ void answer_later(EventProducer *producer, RequestDone done, gpointer user_data,
   answer_queue_push(producer->answers, producer, done, user_data, nullptr, request, g_free);
 }
 
-// The request: the name as append_string writes it, then the declaration's
-// calls, in one block of their size.
+// The request: the name, then the declaration's calls, in one block
+// allocated at their size.
 gpointer request_of(const gchar *name, const EventDeclaration *declaration) {
-  static const gchar absent[] = "\xFF";
-  const gchar *written = name != nullptr ? name : absent;
-  const gsize name_size = name != nullptr ? strlen(name) + 1 : 1;
-  const gsize calls_size = declaration != nullptr ? declaration->length : 0;
-  auto *request = static_cast<guint8 *>(g_malloc(name_size + calls_size));
-  memcpy(request, written, name_size);
-  if (calls_size > 0) memcpy(request + name_size, declaration->data, calls_size);
-  return request;
+  const gsize calls = declaration != nullptr ? declaration->length : 0;
+  Record request{nullptr, 0, (name != nullptr ? strlen(name) + 1 : 1) + calls};
+  request.data = static_cast<guint8 *>(g_malloc(request.room));
+  append_string(&request, name);
+  if (calls > 0) append_bytes(&request, declaration->data, calls);
+  return request.data;
 }
 
 }  // namespace
