@@ -1,8 +1,7 @@
-// What the reader finds wrong in a declaration file, as a record for its
-// caller: add mode logs it, the validator prints it with its position.
+// What the reader finds in a declaration file as it walks it, for its
+// caller: add mode logs the first problem, the validator prints every one with
+// its position and checks the Items that have none.
 #pragma once
-
-#include <glib.h>
 
 #include <string>
 
@@ -16,6 +15,14 @@ struct DeclarationProblem {
   const XmlNode *node;  // the offending element
 };
 
-// Receives each problem in document order; returns TRUE to read on (from the
-// next Item), FALSE to stop at this one.
-using DeclarationProblemHandler = gboolean (*)(const DeclarationProblem *problem, gpointer data);
+// Told of the tree in document order, as the reader judges it.
+class DeclarationWalk {
+ public:
+  virtual ~DeclarationWalk() = default;
+  // A problem; true to read on from the next Item, false to stop at this one.
+  virtual bool problem(const DeclarationProblem &problem) = 0;
+  // The root is a Declaration without a namespace: its Items follow.
+  virtual void declaration(const XmlNode * /*root*/) {}
+  // An Item that the reader read to its end without a problem.
+  virtual void item(const XmlNode * /*item*/) {}
+};

@@ -9,10 +9,13 @@ namespace {
 
 // Every problem the reader logs goes through here. Add mode reports the first
 // problem only.
-gboolean log_first_problem(const DeclarationProblem *problem, gpointer /*data*/) {
-  log_text(problem->kind, problem->message.c_str());
-  return FALSE;
-}
+class FirstProblemLogged : public DeclarationWalk {
+ public:
+  bool problem(const DeclarationProblem &problem) override {
+    log_text(problem.kind, problem.message.c_str());
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -20,10 +23,11 @@ gboolean read_declaration_items(const gchar *path, GList **items) {
   *items = nullptr;
   g_autoptr(XmlNode) root = xmlnode_load_file(path);
   if (root == nullptr) {
-    log_line<LogKind::kFileNotLoaded>(path);
+    log_line<LogKind::kLoadFailed>(path);
     return FALSE;
   }
-  if (!read_declaration_tree(root, log_first_problem, nullptr, items)) {
+  FirstProblemLogged walk;
+  if (!read_declaration_tree(root, &walk, items)) {
     log_line<LogKind::kFileNotParsed>(path);
     return FALSE;
   }

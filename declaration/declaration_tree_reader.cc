@@ -5,10 +5,9 @@
 
 namespace {
 
-// One walk over a tree: where problems go, and whether to stop.
+// One walk over a tree: who is told, and whether to stop.
 struct Walk {
-  DeclarationProblemHandler handler;
-  gpointer data;
+  DeclarationWalk *told;
   bool failed = false;
   bool stopped = false;
 };
@@ -17,11 +16,11 @@ struct Walk {
 // the kind's line with |args|.
 template <LogKind kKind, typename... Args>
 void report(Walk *walk, const XmlNode *node, Args... args) {
-  static_assert(code_of(kKind) != nullptr, "the validator reports each problem the reader finds");
+  static_assert(code_of(kKind).any, "the validator reports each problem the reader finds");
   g_autofree gchar *text = log_kind_text<kKind>(args...);
   const DeclarationProblem problem{kKind, text, node};
   walk->failed = true;
-  if (!walk->handler(&problem, walk->data)) walk->stopped = true;
+  if (!walk->told->problem(problem)) walk->stopped = true;
 }
 
 template <gsize N>
@@ -106,7 +105,7 @@ bool read_element(Walk *walk, const XmlNode *element, DeclarationItem *item) {
 // it. Returns false when it reported a problem.
 bool read_item(Walk *walk, const XmlNode *node, GList **items) {
   if (!is_unqualified(node, kItemElement)) {
-    report<LogKind::kUnexpectedItem>(walk, node, node->name);
+    report<LogKind::kWrongChild>(walk, node, node->name);
     return false;
   }
   DeclarationItem *item = items != nullptr ? declaration_item_new() : nullptr;
@@ -120,19 +119,20 @@ bool read_item(Walk *walk, const XmlNode *node, GList **items) {
     item->tags = g_list_reverse(item->tags);
     *items = g_list_prepend(*items, item);
   }
+  walk->told->item(node);
   return true;
 }
 
 }  // namespace
 
-gboolean read_declaration_tree(const XmlNode *root, DeclarationProblemHandler handler,
-                               gpointer data, GList **items) {
+gboolean read_declaration_tree(const XmlNode *root, DeclarationWalk *told, GList **items) {
   if (items != nullptr) *items = nullptr;
-  Walk walk{handler, data};
+  Walk walk{told};
   if (!is_unqualified(root, kDeclarationElement)) {
-    report<LogKind::kUnexpectedRoot>(&walk, root, root->name);
+    report<LogKind::kWrongRoot>(&walk, root, root->name);
     return FALSE;
   }
+  told->declaration(root);
   // Items are kept only while no problem has been found: after one, the walk
   // only checks.
   GList *reversed = nullptr;

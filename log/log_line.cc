@@ -24,6 +24,9 @@ extern "C" int sd_journal_sendv(const struct iovec *iov, int n) __attribute__((w
 
 namespace {
 
+// The identifier of every line, on either path.
+#define EDH_LOG_IDENT "Event declaration handler"
+
 // What the current lines are about; borrowed from the scopes that set them.
 // The tool has one thread.
 const gchar *app_name = nullptr;
@@ -85,7 +88,7 @@ bool send_to_journal(LogKind kind, const gchar *message) {
       field("MESSAGE_ID", log_message_id(kind)),
       "PRIORITY=4",         // LOG_WARNING
       "SYSLOG_FACILITY=1",  // LOG_USER
-      "SYSLOG_IDENTIFIER=Event declaration handler",
+      "SYSLOG_IDENTIFIER=" EDH_LOG_IDENT,
   };
   size_t count = 5;
   if (app_name != nullptr) fields[count++] = field("EDH_APP_NAME", app_name);
@@ -104,8 +107,8 @@ bool send_to_journal(LogKind kind, const gchar *message) {
 
 }  // namespace
 
-const char *log_message_id(LogKind kind) {
-  return log_kind_info(kind).message_id;
+void log_open() {
+  openlog(EDH_LOG_IDENT, 0, LOG_USER);
 }
 
 bool log_journal_built() {

@@ -8,8 +8,9 @@
 // Every kind of line, with its format and MESSAGE_ID: problems/problems.def.
 #include "problems/problems.h"
 
-// The journal's MESSAGE_ID of |kind|: 32 lowercase hexadecimal digits.
-const char *log_message_id(LogKind kind);
+// Opens the system log for the tool's lines, under the tool's identifier
+// ("Event declaration handler"), facility user, without options.
+void log_open();
 
 // Whether this build sends to the journal at all (libsystemd was found).
 bool log_journal_built();

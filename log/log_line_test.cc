@@ -65,7 +65,7 @@ TEST_F(JournalLineTest, FieldsFollowTheScopes) {
       LogFileScope outer("/apps/a/one.xml");
       {
         LogFileScope inner("/apps/a/two.xml");
-        log_line<LogKind::kFileNotLoaded>("/apps/a/two.xml");
+        log_line<LogKind::kLoadFailed>("/apps/a/two.xml");
       }
       log_line<LogKind::kFileNotParsed>("/apps/a/one.xml");
     }
@@ -111,7 +111,7 @@ TEST_F(JournalLineTest, ValuesAreBytesNeverFormats) {
   const std::string file = directory + "/=%d\xc3.xml";
   LogApplicationScope application(name.c_str(), directory.c_str());
   LogFileScope scope(file.c_str());
-  log_line<LogKind::kFileNotLoaded>(file.c_str());
+  log_line<LogKind::kLoadFailed>(file.c_str());
 
   ASSERT_EQ(log_.journal().size(), 1u);
   JournalEntry entry = log_.journal()[0];

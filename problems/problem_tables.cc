@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "problems/problems.h"
+#include "problems/problem_texts.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ std::string log_lines_markdown() {
   std::string out =
       "| line | `MESSAGE_ID` | meaning | what to do |\n"
       "|---|---|---|---|\n";
-  for (const LogKindInfo &kind : kLogKinds) {
-    out += "| `" + shown_format(kind.format) + "` | `" + kind.message_id + "` | " +
-           markdown_cell(kind.meaning) + " | " + markdown_cell(kind.action) + " |\n";
+  for (const LineText &line : kLineTexts) {
+    out += "| `" + shown_format(line.format) + "` | `" + line.message_id + "` | " +
+           markdown_cell(line.meaning) + " | " + markdown_cell(line.action) + " |\n";
   }
   return out;
 }
@@ -101,22 +101,28 @@ std::string codes_markdown() {
       "|---|---|---|\n";
   for (const CodeInfo &code : kCodes) {
     out += std::string("| [`") + code.name + "`](#" + code.name + ") | " +
-           severity_name(code.severity) + " | " + markdown_cell(code.meaning) + " |\n";
+           level_name(code.level) + " | " + markdown_cell(code_text(code.code).meaning) + " |\n";
   }
   for (const CodeInfo &code : kCodes) {
+    const CodeText &text = code_text(code.code);
     out += std::string("\n### ") + code.name + "\n\n";
-    out += std::string("A") + (code.severity == Severity::kError ? "n error" : " warning");
-    if (code.severity == Severity::kWarning) {
-      out += ": `" + shown_format(code.format) + "`";
+    out += std::string("A") + (code.level == Level::kError ? "n error" : " warning");
+    if (code.level == Level::kWarning) {
+      const char *separator = ": `";
+      for (const MessageText &message : kMessageTexts) {
+        if (message.code != code.code) continue;
+        out += separator + shown_format(message.format) + "`";
+        separator = ", or `";
+      }
     } else if (code.code == Code::kLoadFailed) {
       out += ": the XML parser's or the system's reason (add mode logs `" +
-             shown_format(code.format) + "`)";
+             shown_format(text.format) + "`)";
     } else {
-      out += ": `" + shown_format(code.format) + "`, the line add mode logs";
+      out += ": `" + shown_format(text.format) + "`, the line add mode logs";
     }
-    out += ".\n\n" + markdown_text(code.meaning) + "\n\n";
-    out += "On the device: " + markdown_text(code.device) + "\n\n";
-    out += "Fix: " + markdown_text(code.fix) + "\n";
+    out += ".\n\n" + markdown_text(text.meaning) + "\n\n";
+    out += "On the device: " + markdown_text(text.device) + "\n\n";
+    out += "Fix: " + markdown_text(text.fix) + "\n";
   }
   return out;
 }
@@ -148,12 +154,12 @@ std::string roff_paragraphs(std::string_view text) {
 
 std::string log_lines_roff() {
   std::string out;
-  for (const LogKindInfo &kind : kLogKinds) {
+  for (const LineText &line : kLineTexts) {
     // Man pages keep to ASCII.
-    out += ".TP\n.B \"" + roff_text(shown_format(kind.format, "...")) + "\"\n";
-    out += std::string(".RB ( ") + kind.message_id + " )\n.br\n";
-    out += roff_paragraphs(kind.meaning);
-    out += ".br\n" + roff_paragraphs(kind.action);
+    out += ".TP\n.B \"" + roff_text(shown_format(line.format, "...")) + "\"\n";
+    out += std::string(".RB ( ") + line.message_id + " )\n.br\n";
+    out += roff_paragraphs(line.meaning);
+    out += ".br\n" + roff_paragraphs(line.action);
   }
   return out;
 }
@@ -161,10 +167,11 @@ std::string log_lines_roff() {
 std::string codes_roff() {
   std::string out;
   for (const CodeInfo &code : kCodes) {
-    out += std::string(".TP\n.BR ") + code.name + " \" (" + severity_name(code.severity) + ")\"\n";
-    out += roff_paragraphs(code.meaning);
-    out += ".br\nOn the device: " + roff_paragraphs(code.device);
-    out += ".br\nFix: " + roff_paragraphs(code.fix);
+    const CodeText &text = code_text(code.code);
+    out += std::string(".TP\n.BR ") + code.name + " \" (" + level_name(code.level) + ")\"\n";
+    out += roff_paragraphs(text.meaning);
+    out += ".br\nOn the device: " + roff_paragraphs(text.device);
+    out += ".br\nFix: " + roff_paragraphs(text.fix);
   }
   return out;
 }
@@ -202,15 +209,15 @@ std::string catalog_text() {
       "# \"journalctl -x\". The ids are those the tool sends as MESSAGE_ID.\n"
       "# Made from problems/problems.def: edit that, then build the target\n"
       "# update-problem-tables.\n";
-  for (const LogKindInfo &kind : kLogKinds) {
-    out += std::string("\n-- ") + kind.message_id + "\n";
-    out += std::string("Subject: ") + kind.subject + "\n";
+  for (const LineText &line : kLineTexts) {
+    out += std::string("\n-- ") + line.message_id + "\n";
+    out += std::string("Subject: ") + line.subject + "\n";
     out += "Defined-By: event-declaration-handler\n";
     out += "Support: man:event-declaration-handler(1)\n";
-    for (std::string_view paragraph : split(kind.meaning, "\n\n")) {
+    for (std::string_view paragraph : split(line.meaning, "\n\n")) {
       out += "\n" + filled(paragraph, kCatalogWidth) + "\n";
     }
-    out += "\n" + filled(std::string("What to do: ") + kind.action, kCatalogWidth) + "\n";
+    out += "\n" + filled(std::string("What to do: ") + line.action, kCatalogWidth) + "\n";
   }
   return out;
 }

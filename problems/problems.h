@@ -1,6 +1,8 @@
-// The tool's table of problems, problems.def, in the forms the code uses:
-// the enumerations LogKind and Code, a record for each, and a format constant
-// for each line and each warning.
+// The tool's table of problems, problems.def, in the forms that the programs
+// use at run time: the enumerations LogKind, Code and Message, each line's
+// MESSAGE_ID, each code's name and level, and a format constant for each line
+// and each message. What is said about each problem (the catalog, --explain,
+// the docs) is in problems/problem_texts.h, for the programs that show it.
 #pragma once
 
 #include <glib.h>
@@ -11,93 +13,66 @@
 #include <string_view>
 
 enum class LogKind : std::uint8_t {
-#define EDH_LINE(name, ...) k##name,
-#define EDH_ERROR(name, ...) k##name,
-#define EDH_WARNING(...)
+#define EDH_LINE(Name, ...) k##Name,
 #include "problems/problems.def"
-#undef EDH_LINE
-#undef EDH_ERROR
-#undef EDH_WARNING
 };
 
-enum class Severity : std::uint8_t { kError, kWarning };
+// What a diagnostic counts as: the table gives each code kError or kWarning,
+// and a run's settings may raise a warning or turn it off.
+enum class Level : std::uint8_t { kError, kWarning, kOff };
 
 // Errors first, then warnings, each in the order of the table.
 enum class Code : std::uint8_t {
-#define EDH_LINE(...)
-#define EDH_ERROR(name, code_name, ...) k##code_name,
-#define EDH_WARNING(...)
+#define EDH_CODE(Name, ...) k##Name,
 #include "problems/problems.def"
-#undef EDH_ERROR
-#undef EDH_WARNING
-#define EDH_ERROR(...)
-#define EDH_WARNING(code_name, ...) k##code_name,
-#include "problems/problems.def"
-#undef EDH_LINE
-#undef EDH_ERROR
-#undef EDH_WARNING
 };
+
+// Every message of a warning: its first, then its further ones.
+enum class Message : std::uint8_t {
+#define EDH_WARNING(Name, ...) k##Name,
+#define EDH_MESSAGE(Name, ...) k##Name,
+#include "problems/problems.def"
+};
+
+// The journal's MESSAGE_ID of each kind of line.
+inline constexpr const char *kMessageIds[] = {
+#define EDH_LINE(Name, id, ...) id,
+#include "problems/problems.def"
+};
+inline constexpr std::size_t kLogKindCount = std::size(kMessageIds);
+
+constexpr const char *log_message_id(LogKind kind) {
+  return kMessageIds[static_cast<std::size_t>(kind)];
+}
 
 struct CodeInfo {
   Code code;
   const char *name;  // stable, kebab-case
-  Severity severity;
-  const char *format;   // the message's printf format: for an error, its line's
-  LogKind line;         // an error's line; for a warning, none (the first kind)
-  const char *meaning;  // what the diagnostic says
-  const char *device;   // what add mode and the event system do with such a file
-  const char *fix;      // how to fix it
+  Level level;       // kError or kWarning
 };
 
 inline constexpr CodeInfo kCodes[] = {
-#define EDH_LINE(...)
-#define EDH_ERROR(name, code_name, id, format, subject, meaning, action, code, code_meaning, \
-                  device, fix)                                                               \
-  {Code::k##code_name, code, Severity::kError, format, LogKind::k##name, code_meaning, device, fix},
-#define EDH_WARNING(...)
+#define EDH_CODE(Name, code, level, ...) {Code::k##Name, code, Level::level},
 #include "problems/problems.def"
-#undef EDH_ERROR
-#undef EDH_WARNING
-#define EDH_ERROR(...)
-#define EDH_WARNING(code_name, code, format, code_meaning, device, fix) \
-  {Code::k##code_name, code, Severity::kWarning, format, LogKind{}, code_meaning, device, fix},
-#include "problems/problems.def"
-#undef EDH_LINE
-#undef EDH_ERROR
-#undef EDH_WARNING
 };
-
-struct LogKindInfo {
-  LogKind kind;
-  const char *name;        // the enumerator's name without its k
-  const char *message_id;  // MESSAGE_ID
-  const char *format;      // the line's printf format
-  const char *subject;     // the catalog entry's subject
-  const char *meaning;     // paragraphs separated by "\n\n"; @FIELD@ for a field
-  const char *action;      // what to do about it
-  const CodeInfo *code;    // the validator's error for the same fault, or NULL
-};
-
-inline constexpr LogKindInfo kLogKinds[] = {
-#define EDH_LINE(name, id, format, subject, meaning, action) \
-  {LogKind::k##name, #name, id, format, subject, meaning, action, nullptr},
-#define EDH_ERROR(name, code_name, id, format, subject, meaning, action, ...) \
-  {LogKind::k##name, #name,   id,     format,                                 \
-   subject,          meaning, action, &kCodes[static_cast<std::size_t>(Code::k##code_name)]},
-#define EDH_WARNING(...)
-#include "problems/problems.def"
-#undef EDH_LINE
-#undef EDH_ERROR
-#undef EDH_WARNING
-};
-inline constexpr std::size_t kLogKindCount = std::size(kLogKinds);
-
-constexpr const LogKindInfo &log_kind_info(LogKind kind) {
-  return kLogKinds[static_cast<std::size_t>(kind)];
-}
 
 constexpr const CodeInfo &code_info(Code code) {
   return kCodes[static_cast<std::size_t>(code)];
+}
+
+// The validator's code for the fault a line of |kind| reports, or none for a
+// line that reports no fault of a file.
+struct LineCode {
+  bool any;
+  Code code;
+};
+inline constexpr LineCode kLineCodes[] = {
+#define EDH_LINE(Name, ...) {false, Code{}},
+#define EDH_ERROR(Name, ...) {true, Code::k##Name},
+#include "problems/problems.def"
+};
+constexpr LineCode code_of(LogKind kind) {
+  return kLineCodes[static_cast<std::size_t>(kind)];
 }
 
 // The code named |name|, or NULL.
@@ -108,47 +83,39 @@ constexpr const CodeInfo *find_code(std::string_view name) {
   return nullptr;
 }
 
-constexpr const char *severity_name(Severity severity) {
-  return severity == Severity::kError ? "error" : "warning";
-}
-
-// The validator's code for the fault a line of |kind| reports, or NULL.
-constexpr const CodeInfo *code_of(LogKind kind) {
-  return log_kind_info(kind).code;
+constexpr const char *level_name(Level level) {
+  switch (level) {
+    case Level::kError: return "error";
+    case Level::kWarning: return "warning";
+    case Level::kOff: break;
+  }
+  return "off";
 }
 
 // The printf format of each kind of line, as a constant: a call that formats
 // with it has its arguments checked by the compiler.
 template <LogKind kKind>
 struct LogFormat;
-#define EDH_FORMAT_OF_LINE(name, id, format, ...) \
-  template <>                                     \
-  struct LogFormat<LogKind::k##name> {            \
-    static constexpr char kText[] = format;       \
+#define EDH_LINE(Name, id, format, ...) \
+  template <>                           \
+  struct LogFormat<LogKind::k##Name> {  \
+    static constexpr char kText[] = format; \
   };
-#define EDH_LINE(name, id, format, ...) EDH_FORMAT_OF_LINE(name, id, format)
-#define EDH_ERROR(name, code_name, id, format, ...) EDH_FORMAT_OF_LINE(name, id, format)
-#define EDH_WARNING(...)
 #include "problems/problems.def"
-#undef EDH_LINE
-#undef EDH_ERROR
-#undef EDH_WARNING
-#undef EDH_FORMAT_OF_LINE
 
-// The same for each warning's message.
-template <Code kCode>
-struct WarningFormat;
-#define EDH_LINE(...)
-#define EDH_ERROR(...)
-#define EDH_WARNING(code_name, code, format, ...) \
-  template <>                                     \
-  struct WarningFormat<Code::k##code_name> {      \
-    static constexpr char kText[] = format;       \
+// The same for each message of a warning, with the code it belongs to.
+template <Message kMessage>
+struct MessageFormat;
+#define EDH_MESSAGE_FORMAT(Name, CodeName, format)   \
+  template <>                                        \
+  struct MessageFormat<Message::k##Name> {           \
+    static constexpr Code kCode = Code::k##CodeName; \
+    static constexpr char kText[] = format;          \
   };
+#define EDH_WARNING(Name, code, format, ...) EDH_MESSAGE_FORMAT(Name, Name, format)
+#define EDH_MESSAGE(Name, CodeName, format) EDH_MESSAGE_FORMAT(Name, CodeName, format)
 #include "problems/problems.def"
-#undef EDH_LINE
-#undef EDH_ERROR
-#undef EDH_WARNING
+#undef EDH_MESSAGE_FORMAT
 
 // The text of a line of |kKind| as a new string, for a caller that hands it on
 // before it is logged.
@@ -167,19 +134,24 @@ constexpr bool is_message_id(std::string_view id) {
   return true;
 }
 
-constexpr bool log_kinds_sound() {
+constexpr bool message_ids_sound() {
   for (std::size_t i = 0; i < kLogKindCount; ++i) {
-    if (!is_message_id(kLogKinds[i].message_id)) return false;
+    if (!is_message_id(kMessageIds[i])) return false;
     for (std::size_t j = 0; j < i; ++j) {
-      if (std::string_view(kLogKinds[i].message_id) == kLogKinds[j].message_id) return false;
+      if (std::string_view(kMessageIds[i]) == kMessageIds[j]) return false;
     }
   }
   return true;
 }
 
 constexpr bool codes_sound() {
+  bool warnings = false;
   for (std::size_t i = 0; i < std::size(kCodes); ++i) {
     if (static_cast<std::size_t>(kCodes[i].code) != i) return false;
+    // Errors first: the table's errors precede its warnings.
+    if (kCodes[i].level == Level::kWarning) warnings = true;
+    if (warnings && kCodes[i].level != Level::kWarning) return false;
+    if (kCodes[i].level == Level::kOff) return false;
     for (std::size_t j = 0; j < i; ++j) {
       if (std::string_view(kCodes[i].name) == kCodes[j].name) return false;
     }
@@ -189,6 +161,7 @@ constexpr bool codes_sound() {
 
 }  // namespace problems_checks
 
-static_assert(problems_checks::log_kinds_sound(),
+static_assert(problems_checks::message_ids_sound(),
               "problems.def: each MESSAGE_ID 32 lowercase hexadecimal digits, and none twice");
-static_assert(problems_checks::codes_sound(), "problems.def: each code named once");
+static_assert(problems_checks::codes_sound(),
+              "problems.def: each code named once, errors before warnings");

@@ -1,11 +1,11 @@
 #include "run/add_pass.h"
 
-#include <dirent.h>
-
 #include <cerrno>
+#include <string>
+#include <vector>
 
-#include "common/directory_listing.h"
 #include "declaration/declaration_builder.h"
+#include "declaration/declaration_directory.h"
 #include "declaration/declaration_name.h"
 #include "event/event_library.h"
 #include "log/log_line.h"
@@ -13,30 +13,52 @@
 
 namespace {
 
-// Whether the entry at |path| is a regular file or a link to one. The type
-// the listing gave is used where it settles the question, so that most files
-// cost no stat of their own; a link, or a file system that gives no type, is
-// looked at.
-bool is_regular_file(const gchar *path, unsigned char type) {
-  if (type == DT_REG) return true;
-  if (type != DT_LNK && type != DT_UNKNOWN) return false;
-  return g_file_test(path, G_FILE_TEST_IS_REGULAR);
-}
+// The entries skipped because a stat of them failed, by reason: so that an
+// operator learns why nothing was registered, in one line per reason however
+// many entries it held back. A link to nothing, or an entry gone since the
+// listing, had no file to read: that is no reason to tell.
+class UnexaminedEntries {
+ public:
+  void note(const DeclarationDirectory::Entry &entry) {
+    const int error = entry.verdict.error;
+    if (error == 0 || entry.verdict.leads_nowhere()) return;
+    for (Reason &reason : reasons_) {
+      if (reason.error == error) {
+        ++reason.count;
+        return;
+      }
+    }
+    reasons_.push_back({error, 1, entry.name, entry.path});
+  }
 
-// Registers the declaration file |entry| of the application's directory if it
-// is a regular file. Returns false when it is not a valid declaration file.
-bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
-  // The directory, '/' and the entry ("%s%c%s"), without printf's machinery.
-  g_autofree gchar *path = g_strconcat(context->app_directory, "/", entry, nullptr);
-  // A link to a regular file counts; directories and the rest are skipped.
-  if (!is_regular_file(path, type)) return true;
-  LogFileScope log_file(path);
-  g_autoptr(EventDeclaration) declaration = read_declaration_file(path);
+  void log() const {
+    for (const Reason &reason : reasons_) {
+      LogFileScope log_file(reason.first_path.c_str());
+      log_line<LogKind::kEntriesNotExamined>(reason.count, g_strerror(reason.error),
+                                             reason.first.c_str());
+    }
+  }
+
+ private:
+  struct Reason {
+    int error;
+    guint count;
+    std::string first;  // the first entry's name
+    std::string first_path;
+  };
+  std::vector<Reason> reasons_;
+};
+
+// Registers the declaration file |entry|. Returns false when it is not a
+// valid declaration file.
+bool add_entry(RunContext *context, const DeclarationDirectory::Entry &entry) {
+  LogFileScope log_file(entry.path);
+  g_autoptr(EventDeclaration) declaration = read_declaration_file(entry.path);
   if (declaration == nullptr) {
-    log_line<LogKind::kInvalidDeclarationFile>(entry);
+    log_line<LogKind::kInvalidDeclarationFile>(entry.name);
     return false;
   }
-  g_autofree gchar *name = declaration_name_of(entry);
+  g_autofree gchar *name = declaration_name_of(entry.name);
   event_producer_add_declaration(context->producer, name, declaration, on_request_done, context);
   count_request(context);
   return true;
@@ -46,10 +68,8 @@ bool add_entry(RunContext *context, const gchar *entry, unsigned char type) {
 
 gboolean add_pass(gpointer data) {
   auto *context = static_cast<RunContext *>(data);
-  // The C library's listing rather than GDir, which lists the same entries in
-  // the same order but drops their types.
-  g_autoptr(DIR) dir = opendir(context->app_directory);
-  if (dir == nullptr) {
+  DeclarationDirectory directory;
+  if (!directory.open(context->app_directory)) {
     const int open_errno = errno;
     // An application without a directory has nothing to add: success stands.
     // It stands too when the directory is there but cannot be listed; the
@@ -60,14 +80,19 @@ gboolean add_pass(gpointer data) {
   } else {
     context->success = 0;
     bool scanned = true;
-    // cppcheck-suppress readdirCalled ; one thread, one listing: readdir_r is deprecated
-    while (const struct dirent *entry = readdir(dir)) {
-      if (is_dot_or_dot_dot(entry->d_name)) continue;
-      if (!add_entry(context, entry->d_name, entry->d_type)) {
+    UnexaminedEntries unexamined;
+    while (const DeclarationDirectory::Entry *entry = directory.next()) {
+      // A link to a regular file counts; directories and the rest are skipped.
+      if (!entry->verdict.read) {
+        unexamined.note(*entry);
+        continue;
+      }
+      if (!add_entry(context, *entry)) {
         scanned = false;
         break;
       }
     }
+    unexamined.log();
     if (scanned) context->success = 1;
   }
   quit_if_nothing_pending(context);

@@ -1,9 +1,8 @@
 #include "run/run_driver.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-
-#include <syslog.h>
 
 #include "log/log_line.h"
 #include "run/add_pass.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr char kLogIdent[] = "Event declaration handler";
 constexpr char kProducerName[] = "kel_install";
 constexpr char kProgramName[] = "event-declaration-handler";
 
@@ -74,9 +72,15 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
       return CommandLine::kFault;
     }
   }
-  // Asking for the version is no fault, whatever else is missing.
+  // Asking for the version is no fault, whatever else is missing; a version
+  // that cannot be written is, said where the output still goes.
   if (version) {
-    (void)printf("%s %s\n", kProgramName, EDH_PROJECT_VERSION);
+    if (printf("%s %s\n", kProgramName, EDH_PROJECT_VERSION) < 0 || fflush(stdout) != 0 ||
+        ferror(stdout)) {
+      (void)fprintf(stderr, "%s: cannot write the version: %s\n", kProgramName,
+                    g_strerror(errno));
+      return CommandLine::kFault;
+    }
     return CommandLine::kShown;
   }
   if (context->app_directory == nullptr) {
@@ -121,7 +125,7 @@ gboolean on_deadline(gpointer data) {
 }  // namespace
 
 int run_driver(int argc, char **argv) {
-  openlog(kLogIdent, 0, LOG_USER);
+  log_open();
 
   // The type system of GObject sets itself up: nothing to initialise first.
   RunContext context;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "log/log_line.h"
+#include "problems/problem_texts.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -369,14 +370,14 @@ TEST(Catalog, HasAnEntryForEveryMessageIdAndNoOther) {
     EXPECT_GT(line.size(), id.size() + sizeof("event-declaration-handler: ")) << "no subject";
   }
   std::set<std::string> sent;
-  for (const LogKindInfo &kind : kLogKinds) sent.insert(kind.message_id);
+  for (const char *message_id : kMessageIds) sent.insert(message_id);
   EXPECT_EQ(ids, sent);
 }
 
-// Every entry of the catalog ends in what to do; those about a declaration
-// file send the reader to the validator, which shows every problem of the
-// file with its line and column.
-TEST(Catalog, EveryEntrySaysWhatToDoAndFileEntriesNameTheValidator) {
+// Every entry of the catalog ends in what to do, on the device where it is
+// read: the validator is never there, so what to do sends the file to a
+// development host to be checked, and a line about a fault of a file says so.
+TEST(Catalog, EveryEntrySaysWhatToDoOnTheDevice) {
   std::istringstream lines(read_file(CATALOG_FILE));
   std::map<std::string, std::string> entries;  // id: the text, lines joined by spaces
   std::string id;
@@ -388,13 +389,23 @@ TEST(Catalog, EveryEntrySaysWhatToDoAndFileEntriesNameTheValidator) {
     if (!id.empty()) entries[id] += (line.empty() ? "\n" : line) + " ";
   }
   ASSERT_EQ(entries.size(), kLogKindCount);
-  for (const auto &[entry_id, text] : entries) {
-    SCOPED_TRACE(entry_id);
+  for (const LineText &line : kLineTexts) {
+    SCOPED_TRACE(line.format);
+    const std::string &text = entries[line.message_id];
     const size_t to_do = text.find("\n What to do: ");
     ASSERT_NE(to_do, std::string::npos) << "no paragraph says what to do";
-    if (text.find("@EDH_FILE@") != std::string::npos) {
-      EXPECT_NE(text.find("event-declaration-validate @EDH_FILE@", to_do), std::string::npos)
-          << text;
+    const std::string what_to_do = text.substr(to_do);
+    const bool about_a_fault = line.has_code || line.kind == LogKind::kFileNotParsed ||
+                               line.kind == LogKind::kInvalidDeclarationFile;
+    if (about_a_fault) {
+      EXPECT_NE(what_to_do.find("copy @EDH_FILE@ to a development host and run "
+                                "\"event-declaration-validate\" on it there"),
+                std::string::npos)
+          << what_to_do;
+    }
+    for (size_t at = what_to_do.find("event-declaration-validate"); at != std::string::npos;
+         at = what_to_do.find("event-declaration-validate", at + 1)) {
+      EXPECT_NE(what_to_do.find("development host"), std::string::npos) << what_to_do;
     }
   }
 }

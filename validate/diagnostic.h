@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "problems/problems.h"
-#include "xml/tree_loader.h"
+#include "xml/text_positions.h"
 
-// A diagnostic's text: its own, or the fixed text of a code whose message
-// takes no argument, kept once for every diagnostic that shows it. A file of
-// many small elements may have millions of diagnostics of one code.
+// A diagnostic's text: its own, or the fixed text of a message that takes no
+// argument, kept once for every diagnostic that shows it. A file of many
+// small elements may have millions of diagnostics of one message.
 class DiagnosticMessage {
  public:
   DiagnosticMessage() = default;
@@ -35,54 +35,88 @@ class DiagnosticMessage {
   const std::string *shared_ = nullptr;
 };
 
-// The code and the severity share the word after the position.
-struct Diagnostic {
-  Diagnostic(XmlPosition at, Code c, DiagnosticMessage text, Severity s = Severity::kWarning,
-             const XmlNode *n = nullptr)
-      : position(at), code(c), severity(s), message(std::move(text)), node(n) {}
-
-  XmlPosition position;
-  Code code;
-  // As reported: the code's own, until the run's settings have been applied.
-  Severity severity = Severity::kWarning;
-  DiagnosticMessage message;
-  // The element concerned, while its tree lives; NULL for the file as a whole.
-  const XmlNode *node = nullptr;
+// A stretch of a file's text, from |from| up to |to|.
+struct XmlSpan {
+  XmlPosition from;
+  XmlPosition to;
 };
 
-// A suppression comment of a file: where it stands, the codes it names, and
-// which of them silenced something.
-struct Suppression {
+struct Diagnostic {
+  // Where it points: the start of the element it is about (its start tag's
+  // '<'), the parser's place, or for the file as a whole its start.
   XmlPosition position;
+  // What it is about: the element's start tag, or the text it is about; for
+  // a place, the place alone.
+  XmlSpan span;
+  Code code;
+  DiagnosticMessage message;
+  // What the run counts it as, from the table and the run's settings: set
+  // once, when the file's diagnostics are settled.
+  Level level = Level::kOff;
+  // About the file as an entry of its directory (its name, a file of the same
+  // declaration, an entry add mode skips), not about its text.
+  bool about_entry = false;
+};
+
+// A suppression comment of a file while its diagnostics are settled: which
+// warnings it may silence, and where it names each code.
+struct Suppression {
+  struct Named {
+    Code code;
+    XmlPosition at;  // the code's place in the comment
+    bool used = false;
+  };
   bool whole_file = false;  // before the root: the whole file, its name included
-  std::vector<Code> codes;
-  std::vector<bool> used;
+  // Otherwise the element it stands before, from its start tag to the end of
+  // its end tag: a diagnostic that points in there is on it or inside it.
+  XmlPosition from;
+  XmlPosition to;
+  std::vector<Named> codes;
 };
 
 // The diagnostics of one file, under the path shown for it.
 struct FileDiagnostics {
   std::string path;
   std::vector<Diagnostic> diagnostics;
-  bool has_error = false;
+  // Add mode rejects the file: it does not load, or the reader found a
+  // problem. An error of the run's settings alone does not count.
+  bool rejected = false;
+  // Until the diagnostics are settled.
   std::vector<Suppression> suppressions;
+
+  // Whether a diagnostic counts as an error in this run, once settled.
+  bool has_error() const {
+    for (const Diagnostic &d : diagnostics) {
+      if (d.level == Level::kError) return true;
+    }
+    return false;
+  }
 };
 
-// A warning's message: its code's format filled in with |args|, which the
-// compiler checks against it.
-template <Code kCode, typename... Args>
-std::string warning_text(Args... args) {
-  g_autofree gchar *text = g_strdup_printf(WarningFormat<kCode>::kText, args...);
+// A message's text: its format filled in with |args|, which the compiler
+// checks against it.
+template <Message kMessage, typename... Args>
+std::string message_text(Args... args) {
+  g_autofree gchar *text = g_strdup_printf(MessageFormat<kMessage>::kText, args...);
   return text;
 }
 
-// The same as a diagnostic's message: a message without arguments is made
-// once and shared.
-template <Code kCode, typename... Args>
-DiagnosticMessage warning_message(Args... args) {
+// A diagnostic of |kMessage| at |position| about |span|: a message without
+// arguments is made once and shared.
+template <Message kMessage, typename... Args>
+Diagnostic message_diagnostic(XmlPosition position, XmlSpan span, Args... args) {
+  constexpr Code kCode = MessageFormat<kMessage>::kCode;
   if constexpr (sizeof...(Args) == 0) {
-    static const std::string text = warning_text<kCode>();
-    return DiagnosticMessage::shared(&text);
+    static const std::string text = message_text<kMessage>();
+    return {position, span, kCode, DiagnosticMessage::shared(&text)};
   } else {
-    return warning_text<kCode>(args...);
+    return {position, span, kCode, message_text<kMessage>(args...)};
   }
+}
+
+// The same about the file as a whole: at its start.
+template <Message kMessage, typename... Args>
+Diagnostic file_diagnostic(Args... args) {
+  constexpr XmlPosition kStart{1, 1};
+  return message_diagnostic<kMessage>(kStart, {kStart, kStart}, args...);
 }

@@ -1,6 +1,9 @@
 #include "validate/explain.h"
 
-void write_explanation(const CodeInfo &info, FILE *out) {
-  (void)fprintf(out, "%s (%s)\n\n%s\n\nOn the device: %s\n\nFix: %s\n", info.name,
-                severity_name(info.severity), info.meaning, info.device, info.fix);
+#include "problems/problem_texts.h"
+
+std::string explanation(Code code) {
+  const CodeText &text = code_text(code);
+  return std::string(code_info(code).name) + " (" + level_name(code_info(code).level) + ")\n\n" +
+         text.meaning + "\n\nOn the device: " + text.device + "\n\nFix: " + text.fix + "\n";
 }

@@ -1,8 +1,9 @@
-// The text of --explain.
+// The text of --explain: what a code means, what happens on the device and
+// how to fix it.
 #pragma once
 
-#include <cstdio>
+#include <string>
 
 #include "problems/problems.h"
 
-void write_explanation(const CodeInfo &info, FILE *out);
+std::string explanation(Code code);

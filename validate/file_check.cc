@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "declaration/declaration_tree_reader.h"
+#include "validate/document_facts.h"
 #include "validate/quote.h"
 #include "validate/suppression.h"
 #include "validate/tree_warnings.h"
@@ -10,31 +11,39 @@
 
 namespace {
 
-struct Collected {
-  std::vector<Diagnostic> *out;
-  FaultyNodes faulty;
-};
+// The reader's walk over a tree: every problem is an error, and the reader
+// goes on with the next Item; what it reads without one is checked for
+// warnings as it is judged.
+class Walk : public DeclarationWalk {
+ public:
+  Walk(const DocumentFacts &facts, std::vector<Diagnostic> *out)
+      : out_(out), warnings_(facts, out) {}
 
-// Every problem counts; the reader goes on with the next Item.
-gboolean collect_problem(const DeclarationProblem *problem, gpointer data) {
-  auto *collected = static_cast<Collected *>(data);
-  collected->out->push_back({xml_node_position(problem->node), code_of(problem->kind)->code,
-                             problem->message, Severity::kError, problem->node});
-  collected->faulty.insert(problem->node);
-  return TRUE;
-}
+  bool problem(const DeclarationProblem &problem) override {
+    const ElementFacts &facts = DocumentFacts::of(problem.node);
+    out_->push_back({facts.start,
+                     {facts.start, facts.tag_end},
+                     code_of(problem.kind).code,
+                     problem.message});
+    return true;
+  }
+  void declaration(const XmlNode *root) override { warnings_.declaration(root); }
+  void item(const XmlNode *item) override { warnings_.item(item); }
+
+ private:
+  std::vector<Diagnostic> *out_;
+  TreeWarnings warnings_;
+};
 
 // A UTF-8 byte order mark says one encoding, the declaration another: the
 // parser goes by the declaration.
-void check_encoding(const XmlNode *root, std::vector<Diagnostic> *out) {
-  const XmlEncodingFacts facts = xml_tree_encoding(root);
-  if (!facts.utf8_byte_order_mark || facts.declared == nullptr ||
-      g_ascii_strcasecmp(facts.declared, "UTF-8") == 0)
+void check_encoding(const DocumentFacts &facts, std::vector<Diagnostic> *out) {
+  const std::string &declared = facts.declared_encoding();
+  if (!facts.utf8_byte_order_mark() || declared.empty() ||
+      g_ascii_strcasecmp(declared.c_str(), "UTF-8") == 0)
     return;
-  const std::string declared = quoted(facts.declared);
-  out->push_back({{1, 1},
-                  Code::kEncodingMismatch,
-                  warning_message<Code::kEncodingMismatch>(declared.c_str(), declared.c_str())});
+  const std::string shown = quoted(declared.c_str());
+  out->push_back(file_diagnostic<Message::kEncodingMismatch>(shown.c_str(), shown.c_str()));
 }
 
 struct TreeOwner {
@@ -44,29 +53,30 @@ struct TreeOwner {
 
 }  // namespace
 
-FileDiagnostics check_file(const std::string &path, const std::string &shown) {
-  FileDiagnostics file{shown, {}, false};
+FileDiagnostics check_file(const std::string &path, const std::string &shown,
+                           const std::string *text) {
+  FileDiagnostics file{shown};
   XmlLoadError error;
-  TreeOwner tree{xml_tree_load(path.c_str(), XmlPositions::kRecord, &error)};
+  DocumentFacts facts;
+  TreeOwner tree{text != nullptr ? xml_tree_load_text(*text, &error, &facts)
+                                 : xml_tree_load(path.c_str(), &error, &facts)};
   if (tree.root == nullptr) {
     // A file that cannot be read has no place to point at: its start.
-    XmlPosition at = error.position.line == 0 ? XmlPosition{1, 1} : error.position;
-    file.diagnostics.push_back({at, Code::kLoadFailed, error.reason});
-    file.has_error = true;
+    const XmlPosition at = error.position.line == 0 ? XmlPosition{1, 1} : error.position;
+    file.diagnostics.push_back({at, {at, at}, Code::kLoadFailed, error.reason});
+    file.rejected = true;
     return file;
   }
-  check_encoding(tree.root, &file.diagnostics);
-  Collected collected{&file.diagnostics, {}};
-  file.has_error = !read_declaration_tree(tree.root, collect_problem, &collected, nullptr);
-  collect_tree_warnings(tree.root, collected.faulty, &file.diagnostics);
-  apply_tree_suppressions(tree.root, &file);
-  // The tree goes now; what is left of the file is its diagnostics.
-  for (Diagnostic &d : file.diagnostics) d.node = nullptr;
-  sort_by_position(&file);
+  check_encoding(facts, &file.diagnostics);
+  Walk walk(facts, &file.diagnostics);
+  file.rejected = !read_declaration_tree(tree.root, &walk, nullptr);
+  read_suppressions(facts, tree.root, &file);
   return file;
 }
 
-void sort_by_position(FileDiagnostics *file) {
+void settle(FileDiagnostics *file, const SeverityPolicy &policy) {
+  resolve_suppressions(file);
+  policy.apply(&file->diagnostics);
   const auto before = [](const Diagnostic &a, const Diagnostic &b) {
     if (a.position.line != b.position.line) return a.position.line < b.position.line;
     return a.position.column < b.position.column;

@@ -16,10 +16,10 @@ bool looks_octal(const char *text) {
   return text[0] == '0' && g_ascii_isdigit(text[1]);
 }
 
-// The warning of |kCode| on |text|, which reads as |reading|.
-template <Code kCode>
-NumberFinding finding(const char *text, const char *reading) {
-  return {kCode, warning_text<kCode>(quoted(text).c_str(), reading)};
+// The warning |kMessage| on |text|, with |args| after the text.
+template <Message kMessage, typename... Args>
+NumberFinding finding(const char *text, Args... args) {
+  return {MessageFormat<kMessage>::kCode, message_text<kMessage>(quoted(text).c_str(), args...)};
 }
 
 // Whether the digits of the number |text| writes (before any exponent) hold
@@ -70,12 +70,6 @@ bool plainly_whole_double(const char *text) {
   return digits > 0;
 }
 
-const char *truth(gint32 value) {
-  if (value == 0) return " (false)";
-  if (value == 1) return " (true)";
-  return " (neither 0 nor 1)";
-}
-
 }  // namespace
 
 std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) {
@@ -85,8 +79,9 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
   const gint64 parsed = reading_of_text.parsed;
   const gint32 value = reading_of_text.value;
   if (boolean) {
-    g_autofree gchar *reading = g_strdup_printf("%d%s", value, truth(value));
-    return finding<Code::kBooleanNot0Or1>(text, reading);
+    if (value == 0) return finding<Message::kBooleanNot0Or1>(text);
+    if (value == 1) return finding<Message::kBooleanReadsTrue>(text);
+    return finding<Message::kBooleanReadsOther>(text, value);
   }
   const bool out_of_range = reading_of_text.saturated || parsed < G_MININT32 || parsed > G_MAXINT32;
   const bool octal = looks_octal(text) && g_ascii_strtoll(text, nullptr, 10) != parsed;
@@ -94,12 +89,12 @@ std::optional<NumberFinding> check_integer_text(const char *text, bool boolean) 
   if (reading_of_text.whole && !out_of_range && !octal) return std::nullopt;
   g_autofree gchar *reading = g_strdup_printf("%d", value);
   if (!reading_of_text.whole) {
-    return finding<Code::kNumberNotWhole>(text, reading);
+    return finding<Message::kNumberNotWhole>(text, reading);
   }
   if (out_of_range) {
-    return finding<Code::kNumberOutOfRange>(text, reading);
+    return finding<Message::kNumberOutOfRange>(text, reading);
   }
-  return finding<Code::kNumberOctal>(text, reading);
+  return finding<Message::kNumberOctal>(text, reading);
 }
 
 std::optional<NumberFinding> check_double_text(const char *text) {
@@ -109,14 +104,14 @@ std::optional<NumberFinding> check_double_text(const char *text) {
   gchar reading[G_ASCII_DTOSTR_BUF_SIZE];
   g_ascii_dtostr(reading, sizeof reading, read.value);
   if (!read.whole) {
-    return finding<Code::kDoubleNotWhole>(text, reading);
+    return finding<Message::kDoubleNotWhole>(text, reading);
   }
   // The parser flags subnormal results too; those read as what the text
   // says. A warning is for a reading of another kind: infinity for a finite
   // text, 0 for one that is not zero.
   if (read.out_of_range &&
       (std::isinf(read.value) || (read.value == 0 && has_nonzero_digit(text)))) {
-    return finding<Code::kDoubleOutOfRange>(text, reading);
+    return finding<Message::kDoubleOutOfRange>(text, reading);
   }
   return std::nullopt;
 }

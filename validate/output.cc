@@ -17,7 +17,7 @@ class TextWriter : public DiagnosticWriter {
     const std::string path = text_path(file.path);
     for (const Diagnostic &d : file.diagnostics) {
       (void)fprintf(out_, "%s:%u:%u: %s: %s\n", path.c_str(), d.position.line, d.position.column,
-                    severity_name(d.severity), d.message.c_str());
+                    level_name(d.level), d.message.c_str());
     }
   }
 
@@ -38,7 +38,7 @@ class JsonWriter : public DiagnosticWriter {
                     "%s  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", "
                     "\"code\": \"%s\", \"message\": %s}",
                     any_ ? ",\n" : "\n", path.c_str(), d.position.line, d.position.column,
-                    severity_name(d.severity), code_info(d.code).name,
+                    level_name(d.level), code_info(d.code).name,
                     json_string(d.message).c_str());
       any_ = true;
     }

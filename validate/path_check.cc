@@ -1,6 +1,5 @@
 #include "validate/path_check.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <glib.h>
@@ -9,48 +8,38 @@
 #include <cstring>
 #include <optional>
 
-#include "common/directory_listing.h"
+#include "declaration/declaration_directory.h"
 #include "declaration/declaration_name.h"
 #include "validate/file_check.h"
 #include "validate/quote.h"
-#include "validate/suppression.h"
 
 namespace {
-
-constexpr XmlPosition kFileStart{1, 1};
 
 std::string join(const std::string &directory, const char *entry) {
   if (!directory.empty() && directory.back() == '/') return directory + entry;
   return directory + "/" + entry;
 }
 
-template <Code kCode, typename... Args>
+// A warning about the file as an entry of its directory.
+template <Message kMessage, typename... Args>
 void warn(FileDiagnostics *file, Args... args) {
-  file->diagnostics.push_back({kFileStart, kCode, warning_message<kCode>(args...)});
+  Diagnostic diagnostic = file_diagnostic<kMessage>(args...);
+  diagnostic.about_entry = true;
+  file->diagnostics.push_back(std::move(diagnostic));
 }
 
 // What the entry's name does to the declaration name, for a file add mode
 // would register.
 void check_name(FileDiagnostics *file, const char *entry, const std::string &name) {
-  if (file->has_error) return;
+  if (file->rejected) return;
   const char *cut = declaration_name_end(entry);
   if (cut == nullptr) {
-    warn<Code::kNameWithoutXml>(file, quoted(entry).c_str());
+    warn<Message::kNameWithoutXml>(file, quoted(entry).c_str());
   } else if (name.empty()) {
-    warn<Code::kEmptyDeclarationName>(file);
+    warn<Message::kEmptyDeclarationName>(file);
   } else if (const char *rest = cut + strlen(kDeclarationNameEnd); *rest != '\0') {
-    warn<Code::kNameAfterXml>(file, quoted(name.c_str()).c_str(), quoted(rest).c_str());
+    warn<Message::kNameAfterXml>(file, quoted(name.c_str()).c_str(), quoted(rest).c_str());
   }
-}
-
-// Why add mode skips the entry at |path|, or NULL when it is a regular file
-// or a link to one: what a stat of it says.
-const char *skipped_kind(const std::string &path) {
-  struct stat info = {};
-  if (stat(path.c_str(), &info) != 0) return "a link to nothing";
-  if (S_ISREG(info.st_mode)) return nullptr;
-  if (S_ISDIR(info.st_mode)) return "a directory";
-  return "not a regular file";
 }
 
 // The name and duplicate checks of a file that is the entry |entry| of a
@@ -63,12 +52,34 @@ void check_entry_name(FileDiagnostics *file, const char *entry,
   auto [first, added] = names->try_emplace(name, entry);
   // The same file given twice is no second declaration.
   if (added || first->second == entry) return;
-  warn<Code::kDuplicateDeclaration>(
-      file, quoted(name).c_str(), quoted(first->second.c_str()).c_str(),
-      listed ? "add mode passes both under one name, this one later, and the event system "
-               "decides (the stand-in keeps the later: this one)"
-             : "add mode passes both under one name, in the order the directory lists them, "
-               "and the event system decides (the stand-in keeps the one passed later)");
+  const std::string shown_name = quoted(name);
+  const std::string shown_first = quoted(first->second.c_str());
+  if (listed) {
+    warn<Message::kDuplicateDeclaration>(file, shown_name.c_str(), shown_first.c_str());
+  } else {
+    warn<Message::kDuplicateGivenDeclaration>(file, shown_name.c_str(), shown_first.c_str());
+  }
+}
+
+// The entry at |path|, shown as |shown|, that add mode skips for |verdict|:
+// why, or nothing for an entry gone since it was listed.
+std::optional<FileDiagnostics> skipped_entry(const std::string &path, const std::string &shown,
+                                             const EntryVerdict &verdict) {
+  FileDiagnostics file{shown};
+  if (verdict.error == 0) {
+    if (verdict.directory) {
+      warn<Message::kSkippedEntry>(&file);
+    } else {
+      warn<Message::kSkippedSpecialFile>(&file);
+    }
+  } else if (!verdict.leads_nowhere()) {
+    warn<Message::kSkippedUnexamined>(&file, g_strerror(verdict.error));
+  } else {
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+    warn<Message::kSkippedDanglingLink>(&file);
+  }
+  return file;
 }
 
 }  // namespace
@@ -84,69 +95,58 @@ std::string directory_open_error(const char *path, int error) {
 
 void PathChecker::deliver(FileDiagnostics &&file) {
   if (stopped_) return;
+  settle(&file, policy_);
   if (!sink_(std::move(file))) stopped_ = true;
 }
 
+FileDiagnostics PathChecker::check_text_of(const std::string &path,
+                                           const std::string &shown) const {
+  return check_file(path, shown, overlay_ ? overlay_(shown) : nullptr);
+}
+
 bool PathChecker::check_directory(const std::string &path, std::string *why) {
-  // The C library's listing rather than GDir, which lists the same entries in
-  // the same order but drops their types.
-  g_autoptr(DIR) dir = opendir(path.c_str());
-  if (dir == nullptr) {
+  DeclarationDirectory directory;
+  if (!directory.open(path.c_str())) {
     *why = directory_open_error(path.c_str(), errno);
     return false;
   }
   Names names;
-  // cppcheck-suppress readdirCalled ; one thread, one listing: readdir_r is deprecated
-  while (const struct dirent *entry = stopped_ ? nullptr : readdir(dir)) {
-    if (is_dot_or_dot_dot(entry->d_name)) continue;
-    check_entry(path, entry->d_name, entry->d_type, &names);
+  while (const DeclarationDirectory::Entry *entry = stopped_ ? nullptr : directory.next()) {
+    const std::string shown = join(path, entry->name);
+    if (!entry->verdict.read) {
+      if (std::optional<FileDiagnostics> skipped = skipped_entry(entry->path, shown, entry->verdict))
+        deliver(std::move(*skipped));
+      continue;
+    }
+    FileDiagnostics file = check_text_of(entry->path, shown);
+    check_entry_name(&file, entry->name, &names, true);
+    deliver(std::move(file));
   }
   return true;
 }
 
-void PathChecker::check_entry(const std::string &directory, const char *entry, unsigned char type,
-                              Names *names) {
-  const std::string shown = join(directory, entry);
-  // A link to a regular file counts; directories and the rest are skipped.
-  // An entry the listing calls a regular file is read at once and looked at
-  // only when it does not pass: what kept it from loading (a search right, a
-  // path too long) keeps a stat from seeing it too, and then it is skipped.
-  std::optional<FileDiagnostics> file;
-  if (type == DT_REG) file = check_file(shown, shown);
-  if (!file || file->has_error) {
-    if (const char *kind = skipped_kind(shown)) {
-      FileDiagnostics skipped{shown, {}, false};
-      warn<Code::kSkippedEntry>(&skipped, kind);
-      deliver(std::move(skipped));
-      return;
-    }
-  }
-  if (!file) file = check_file(shown, shown);
-  check_entry_name(&*file, entry, names, true);
-  finish_suppressions(&*file);
-  sort_by_position(&*file);
-  deliver(std::move(*file));
-}
-
 void PathChecker::check_given_file(const std::string &path) {
-  FileDiagnostics file = check_file(path, path);
+  FileDiagnostics file = check_text_of(path, path);
   g_autofree gchar *entry = g_path_get_basename(path.c_str());
   g_autofree gchar *directory = g_path_get_dirname(path.c_str());
   struct stat info = {};
   if (stat(directory, &info) == 0)
     check_entry_name(&file, entry, &given_[{info.st_dev, info.st_ino}], false);
-  finish_suppressions(&file);
-  sort_by_position(&file);
   deliver(std::move(file));
 }
 
 bool PathChecker::check(const std::string &path, std::string *why) {
   struct stat info = {};
-  if (stat(path.c_str(), &info) != 0) {
+  if (lstat(path.c_str(), &info) != 0) {
     *why = g_strerror(errno);
     return false;
   }
-  if (S_ISDIR(info.st_mode)) return check_directory(path, why);
-  check_given_file(path);
+  const EntryVerdict verdict = entry_verdict(path.c_str());
+  if (verdict.directory) return check_directory(path, why);
+  if (verdict.read) {
+    check_given_file(path);
+  } else if (std::optional<FileDiagnostics> skipped = skipped_entry(path, path, verdict)) {
+    deliver(std::move(*skipped));
+  }
   return true;
 }

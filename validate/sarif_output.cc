@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "problems/problems.h"
+#include "problems/problem_texts.h"
 
 #ifndef EDH_PROJECT_VERSION
 #error "EDH_PROJECT_VERSION must give the project's version"
@@ -18,18 +18,14 @@ std::string text_object(const std::string &text) {
   return "{\"text\": " + json_string(text) + "}";
 }
 
-const char *level_name(Level level) {
-  return level == Level::kError ? "error" : "warning";
-}
-
 // The rule of one code: its explanation, as --explain gives it.
 std::string rule(const CodeInfo &info) {
-  const Level level = info.severity == Severity::kError ? Level::kError : Level::kWarning;
+  const CodeText &text = code_text(info.code);
   return std::string("{\"id\": \"") + info.name + "\", \"name\": \"" + rule_name(info.name) +
-         "\", \"shortDescription\": " + text_object(info.meaning) + ", \"fullDescription\": " +
-         text_object(std::string(info.meaning) + " On the device: " + info.device) +
-         ", \"help\": " + text_object(std::string("Fix: ") + info.fix) +
-         ", \"defaultConfiguration\": {\"level\": \"" + level_name(level) + "\"}}";
+         "\", \"shortDescription\": " + text_object(text.meaning) + ", \"fullDescription\": " +
+         text_object(std::string(text.meaning) + " On the device: " + text.device) +
+         ", \"help\": " + text_object(std::string("Fix: ") + text.fix) +
+         ", \"defaultConfiguration\": {\"level\": \"" + level_name(info.level) + "\"}}";
 }
 
 class SarifWriter : public DiagnosticWriter {
@@ -75,7 +71,7 @@ class SarifWriter : public DiagnosticWriter {
                     "\"message\": %s, \"locations\": [%s{\"startLine\": %u, \"startColumn\": "
                     "%u}}}]}",
                     any_ ? ",\n" : "\n", code_info(d.code).name, static_cast<unsigned>(d.code),
-                    d.severity == Severity::kError ? "error" : "warning",
+                    level_name(d.level),
                     text_object(d.message).c_str(), location.c_str(), d.position.line,
                     d.position.column);
       any_ = true;

@@ -6,27 +6,20 @@
 
 namespace {
 
-Level own_level(const CodeInfo &info) {
-  return info.severity == Severity::kError ? Level::kError : Level::kWarning;
-}
-
 bool parse_level(const std::string &text, Level *level) {
-  if (text == "error") {
-    *level = Level::kError;
-  } else if (text == "warning") {
-    *level = Level::kWarning;
-  } else if (text == "off") {
-    *level = Level::kOff;
-  } else {
-    return false;
+  for (const Level known : {Level::kError, Level::kWarning, Level::kOff}) {
+    if (text == level_name(known)) {
+      *level = known;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
 SeverityPolicy::SeverityPolicy() {
-  for (const CodeInfo &info : kCodes) levels_.push_back(own_level(info));
+  for (const CodeInfo &info : kCodes) levels_.push_back(info.level);
 }
 
 bool SeverityPolicy::set(const std::string &setting, std::string *why) {
@@ -47,7 +40,7 @@ bool SeverityPolicy::set(const std::string &setting, std::string *why) {
     *why = "unknown level for " + name + ": \"" + level_text + "\" (error, warning or off)";
     return false;
   }
-  if (info->severity == Severity::kError && level != Level::kError) {
+  if (info->level == Level::kError && level != Level::kError) {
     *why =
         name + " is an error: add mode rejects such a file, so it cannot be set to " + level_text;
     return false;
@@ -57,18 +50,13 @@ bool SeverityPolicy::set(const std::string &setting, std::string *why) {
 }
 
 bool SeverityPolicy::changed(Code code) const {
-  return level(code) != own_level(code_info(code));
+  return level(code) != code_info(code).level;
 }
 
-void apply_severity(const SeverityPolicy &policy, FileDiagnostics *file) {
-  std::vector<Diagnostic> &all = file->diagnostics;
-  all.erase(
-      std::remove_if(all.begin(), all.end(),
-                     [&](const Diagnostic &d) { return policy.level(d.code) == Level::kOff; }),
-      all.end());
-  file->has_error = false;
-  for (Diagnostic &d : all) {
-    d.severity = policy.level(d.code) == Level::kError ? Severity::kError : Severity::kWarning;
-    if (d.severity == Severity::kError) file->has_error = true;
-  }
+void SeverityPolicy::apply(std::vector<Diagnostic> *diagnostics) const {
+  std::vector<Diagnostic> &all = *diagnostics;
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [&](const Diagnostic &d) { return level(d.code) == Level::kOff; }),
+            all.end());
+  for (Diagnostic &d : all) d.level = level(d.code);
 }

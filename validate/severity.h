@@ -1,17 +1,14 @@
 // What a run makes of each code: the severity control of the command line.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "validate/diagnostic.h"
 
-enum class Level : std::uint8_t { kError, kWarning, kOff };
-
 class SeverityPolicy {
  public:
-  // Every code at its own severity.
+  // Every code at the level the table gives it.
   SeverityPolicy();
 
   // Applies one "CODE=error|warning|off"; a later setting of a code replaces
@@ -22,13 +19,13 @@ class SeverityPolicy {
 
   Level level(Code code) const { return levels_[static_cast<std::size_t>(code)]; }
 
-  // Whether |code| was set to other than its own severity.
+  // Whether |code| was set to other than its level in the table.
   bool changed(Code code) const;
+
+  // Gives each of |diagnostics| its level in this run, and drops those set
+  // off.
+  void apply(std::vector<Diagnostic> *diagnostics) const;
 
  private:
   std::vector<Level> levels_;
 };
-
-// Gives each diagnostic of |file| its severity in this run and drops those set
-// off; then |file|'s has_error tells whether an error is left.
-void apply_severity(const SeverityPolicy &policy, FileDiagnostics *file);

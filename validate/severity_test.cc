@@ -22,23 +22,19 @@ TEST(SeverityPolicy, RaisesAndDropsWarningsAndKeepsErrors) {
   EXPECT_EQ(policy.level(Code::kNumberOctal), Level::kWarning);
   EXPECT_FALSE(policy.changed(Code::kNumberOctal));
 
-  FileDiagnostics file{"f.xml",
-                       {{{1, 1}, Code::kDuplicateTag, "dropped"},
-                        {{2, 1}, Code::kNumberOctal, "stays a warning"},
-                        {{3, 1}, Code::kWrongRoot, "an error"}},
-                       false};
-  apply_severity(policy, &file);
-  ASSERT_EQ(file.diagnostics.size(), 2u);
-  EXPECT_EQ(file.diagnostics[0].message, "stays a warning");
-  EXPECT_EQ(file.diagnostics[0].severity, Severity::kWarning);
-  EXPECT_EQ(file.diagnostics[1].severity, Severity::kError);
-  EXPECT_TRUE(file.has_error);
+  std::vector<Diagnostic> diagnostics = {{{1, 1}, {}, Code::kDuplicateTag, "dropped"},
+                                         {{2, 1}, {}, Code::kNumberOctal, "stays a warning"},
+                                         {{3, 1}, {}, Code::kWrongRoot, "an error"}};
+  policy.apply(&diagnostics);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].message, "stays a warning");
+  EXPECT_EQ(diagnostics[0].level, Level::kWarning);
+  EXPECT_EQ(diagnostics[1].level, Level::kError);
 
-  FileDiagnostics raised{"g.xml", {{{1, 1}, Code::kNumberOctal, "raised"}}, false};
+  std::vector<Diagnostic> raised = {{{1, 1}, {}, Code::kNumberOctal, "raised"}};
   ASSERT_TRUE(policy.set("number-octal=error", &why)) << why;
-  apply_severity(policy, &raised);
-  EXPECT_EQ(raised.diagnostics[0].severity, Severity::kError);
-  EXPECT_TRUE(raised.has_error);
+  policy.apply(&raised);
+  EXPECT_EQ(raised[0].level, Level::kError);
 }
 
 TEST(SeverityPolicy, RefusesWhatItCannotDo) {

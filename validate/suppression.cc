@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "problems/problems.h"
 #include "validate/quote.h"
-#include "xml/tree_loader.h"
 
 namespace {
 
-constexpr std::string_view kPrefix = "event-declaration-validate:";
-constexpr char kForm[] = "<!-- event-declaration-validate: ignore CODE[,CODE...] -->";
+// The words of a suppression, once: the validator's name and "ignore".
+#define EDH_SUPPRESSION_PREFIX "event-declaration-validate:"
+#define EDH_SUPPRESSION_VERB "ignore"
+constexpr std::string_view kPrefix = EDH_SUPPRESSION_PREFIX;
+constexpr std::string_view kVerb = EDH_SUPPRESSION_VERB;
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -26,141 +27,143 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// "the suppression |what| silences nothing: |why|"
-void warn(FileDiagnostics *file, XmlPosition at, const std::string &what, const std::string &why) {
-  file->diagnostics.push_back(
-      {at, Code::kUnusedSuppression,
-       warning_message<Code::kUnusedSuppression>(what.c_str(), why.c_str())});
+// |at| moved past |text| of a comment, whose line ends the parser has made
+// line feeds; a column is a character.
+XmlPosition after(XmlPosition at, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\n') {
+      at = {at.line + 1, 1};
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+  }
+  return at;
 }
 
-std::string of(const std::string &name) {
-  return "of " + name;
+// Where the byte |offset| of a comment's text stands; its text follows its
+// "<!--", which begins at |comment|.
+XmlPosition place_in(const CommentFacts &comment, std::size_t offset) {
+  const XmlPosition text_start{comment.position.line, comment.position.column + 4};
+  return after(text_start, std::string_view(comment.text).substr(0, offset));
 }
 
-// The codes a directive names, after "ignore"; false, with a warning, when
-// one of them cannot be silenced.
-bool read_codes(std::string_view list, XmlPosition at, FileDiagnostics *file,
-                std::vector<Code> *codes) {
-  bool ok = true;
-  while (true) {
+void warn(FileDiagnostics *file, Diagnostic diagnostic) {
+  file->diagnostics.push_back(std::move(diagnostic));
+}
+
+template <Message kMessage, typename... Args>
+Diagnostic at(XmlSpan span, Args... args) {
+  return message_diagnostic<kMessage>(span.from, span, args...);
+}
+
+// The codes of the list |list| that starts at byte |offset| of |comment|,
+// after "ignore", each with its place. Each entry that names no warning a
+// comment can silence is reported at its place.
+void read_codes(const CommentFacts &comment, std::string_view list, std::size_t offset,
+                FileDiagnostics *file, Suppression *out) {
+  for (;;) {
     const std::size_t comma = list.find(',');
-    const std::string name(trimmed(list.substr(0, comma)));
+    const std::string_view entry = list.substr(0, comma);
+    std::size_t lead = 0;
+    while (lead < entry.size() && is_space(entry[lead])) ++lead;
+    const std::string name(trimmed(entry));
+    const XmlPosition from = place_in(comment, offset + lead);
+    const XmlSpan span{from, after(from, name)};
     const CodeInfo *info = find_code(name);
     if (name.empty()) {
-      warn(file, at, "without a code", std::string("write it as ") + kForm);
-      ok = false;
+      warn(file, at<Message::kSuppressionWithoutCode>(span, kSuppressionForm));
     } else if (info == nullptr) {
-      warn(file, at, of(quoted(name.c_str())),
-           "no code has that name (event-declaration-validate --help lists them)");
-      ok = false;
-    } else if (info->severity == Severity::kError) {
-      warn(file, at, of(name),
-           name + " is an error, which add mode rejects and no comment silences");
-      ok = false;
+      warn(file, at<Message::kSuppressionOfUnknownCode>(span, quoted(name.c_str()).c_str()));
+    } else if (info->level == Level::kError) {
+      warn(file, at<Message::kSuppressionOfError>(span, name.c_str()));
     } else if (info->code == Code::kUnusedSuppression) {
-      warn(file, at, of(name),
-           "a comment cannot silence it; use --severity unused-suppression=off");
-      ok = false;
-    } else if (std::find(codes->begin(), codes->end(), info->code) == codes->end()) {
-      codes->push_back(info->code);
+      warn(file, at<Message::kSuppressionOfItself>(span));
+    } else if (std::none_of(out->codes.begin(), out->codes.end(),
+                            [&](const Suppression::Named &n) { return n.code == info->code; })) {
+      out->codes.push_back({info->code, from});
     }
-    if (comma == std::string_view::npos) return ok;
+    if (comma == std::string_view::npos) return;
     list.remove_prefix(comma + 1);
+    offset += comma + 1;
   }
 }
 
-// |comment| as a suppression; false when it is none. A comment that starts
-// like one but is not well formed is a warning.
-bool read_suppression(const XmlComment &comment, FileDiagnostics *file, Suppression *out) {
-  std::string_view text = trimmed(comment.text);
+// |comment| as a suppression, read into |out|; false when it is none or
+// silences nothing.
+bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppression *out) {
+  const std::string_view whole = comment.text;
+  std::string_view text = trimmed(whole);
   if (!text.starts_with(kPrefix)) return false;
-  const std::string written(text);
-  text = trimmed(text.substr(kPrefix.size()));
-  constexpr std::string_view kIgnore = "ignore";
-  if (!text.starts_with(kIgnore) || text.size() == kIgnore.size() ||
-      !is_space(text[kIgnore.size()])) {
-    warn(file, comment.position, quoted(written.c_str()),
-         std::string("it is not understood; write it as ") + kForm);
+  const XmlSpan comment_span{comment.position, after(place_in(comment, whole.size()), "-->")};
+  std::string_view rest = text.substr(kPrefix.size());
+  while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+  if (!rest.starts_with(kVerb) || rest.size() == kVerb.size() || !is_space(rest[kVerb.size()])) {
+    warn(file, at<Message::kSuppressionNotUnderstood>(comment_span,
+                                                      quoted(std::string(text).c_str()).c_str(),
+                                                      kSuppressionForm));
     return false;
   }
-  out->position = comment.position;
-  if (!read_codes(text.substr(kIgnore.size()), comment.position, file, &out->codes)) return false;
+  const std::string_view list = rest.substr(kVerb.size());
+  read_codes(comment, list, static_cast<std::size_t>(list.data() - whole.data()), file, out);
   if (comment.before == nullptr) {
-    warn(file, comment.position, "before no element",
-         "put it directly before the element the warning is about");
+    warn(file, at<Message::kSuppressionBeforeNoElement>(comment_span));
     return false;
   }
-  out->used.assign(out->codes.size(), false);
-  return true;
+  return !out->codes.empty();
 }
 
-// The nodes of the subtree at |top|.
-std::unordered_set<const XmlNode *> subtree(const XmlNode *top) {
-  std::unordered_set<const XmlNode *> nodes;
-  std::vector<const XmlNode *> todo = {top};
-  while (!todo.empty()) {
-    const XmlNode *node = todo.back();
-    todo.pop_back();
-    nodes.insert(node);
-    for (GList *c = node->children; c != nullptr; c = c->next)
-      todo.push_back(static_cast<const XmlNode *>(c->data));
-  }
-  return nodes;
+bool before(XmlPosition a, XmlPosition b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
 }
 
-// Marks the code of |d| used in |s| when |s| covers |d| (|nodes| is its
-// reach, unused for a whole-file one); whether it does.
-bool covers(Suppression *s, const std::unordered_set<const XmlNode *> *nodes, const Diagnostic &d) {
-  if (code_info(d.code).severity == Severity::kError) return false;
-  if (!s->whole_file && (d.node == nullptr || !nodes->contains(d.node))) return false;
-  for (std::size_t i = 0; i < s->codes.size(); ++i) {
-    if (s->codes[i] == d.code) {
-      s->used[i] = true;
+// Marks the code of |d| used in |s| when |s| covers |d|; whether it does.
+bool covers(Suppression *s, const Diagnostic &d) {
+  if (code_info(d.code).level == Level::kError) return false;
+  if (!s->whole_file && (before(d.position, s->from) || !before(d.position, s->to))) return false;
+  for (Suppression::Named &named : s->codes) {
+    if (named.code == d.code) {
+      named.used = true;
       return true;
     }
   }
   return false;
 }
 
-void drop_covered(FileDiagnostics *file,
-                  const std::vector<std::unordered_set<const XmlNode *>> &reach) {
+}  // namespace
+
+const char kSuppressionForm[] =
+    "<!-- " EDH_SUPPRESSION_PREFIX " " EDH_SUPPRESSION_VERB " CODE[,CODE...] -->";
+
+void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiagnostics *file) {
+  for (const CommentFacts &comment : facts.comments()) {
+    Suppression suppression;
+    if (!read_suppression(comment, file, &suppression)) continue;
+    suppression.whole_file = comment.before == root;
+    const ElementFacts &element = DocumentFacts::of(comment.before);
+    suppression.from = element.start;
+    suppression.to = element.end;
+    file->suppressions.push_back(std::move(suppression));
+  }
+}
+
+void resolve_suppressions(FileDiagnostics *file) {
+  if (file->suppressions.empty()) return;
   std::vector<Diagnostic> &all = file->diagnostics;
   all.erase(std::remove_if(all.begin(), all.end(),
                            [&](const Diagnostic &d) {
                              bool covered = false;
-                             for (std::size_t i = 0; i < file->suppressions.size(); ++i) {
-                               // Every suppression that covers it counts as used.
-                               if (covers(&file->suppressions[i], &reach[i], d)) covered = true;
+                             // Every suppression that covers it counts as used.
+                             for (Suppression &s : file->suppressions) {
+                               if (covers(&s, d)) covered = true;
                              }
                              return covered;
                            }),
             all.end());
-}
-
-}  // namespace
-
-void apply_tree_suppressions(const XmlNode *root, FileDiagnostics *file) {
-  std::vector<std::unordered_set<const XmlNode *>> reach;
-  for (const XmlComment &comment : xml_tree_comments(root)) {
-    Suppression suppression;
-    if (!read_suppression(comment, file, &suppression)) continue;
-    suppression.whole_file = comment.before == root;
-    reach.push_back(suppression.whole_file ? std::unordered_set<const XmlNode *>()
-                                           : subtree(comment.before));
-    file->suppressions.push_back(std::move(suppression));
-  }
-  if (!file->suppressions.empty()) drop_covered(file, reach);
-}
-
-void finish_suppressions(FileDiagnostics *file) {
-  // Only the whole-file suppressions reach diagnostics without a node.
-  const std::vector<std::unordered_set<const XmlNode *>> reach(file->suppressions.size());
-  if (!file->suppressions.empty()) drop_covered(file, reach);
   for (const Suppression &s : file->suppressions) {
-    for (std::size_t i = 0; i < s.codes.size(); ++i) {
-      if (s.used[i]) continue;
-      warn(file, s.position, of(code_info(s.codes[i]).name),
-           "no such warning is left where it stands; remove it from the comment");
+    for (const Suppression::Named &named : s.codes) {
+      if (named.used) continue;
+      const char *name = code_info(named.code).name;
+      warn(file, at<Message::kUnusedSuppression>({named.at, after(named.at, name)}, name));
     }
   }
   file->suppressions.clear();

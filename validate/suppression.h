@@ -1,22 +1,25 @@
-// Suppressions in the file: a comment
-//   <!-- event-declaration-validate: ignore CODE[,CODE...] -->
-// directly before an element silences those warnings on that element and
-// inside it; before the root, in the whole file, its name included. Errors
-// cannot be silenced, and a suppression that silences nothing is itself a
-// warning (unused-suppression).
+// Suppressions in a file: a comment that names warnings to silence, directly
+// before an element, silences them on that element and inside it; before the
+// root, in the whole file, its name included. Errors cannot be silenced, and
+// what in a suppression silences nothing is itself a warning
+// (unused-suppression), at its place.
 #pragma once
 
 #include <xmlnode/xmlnode.h>
 
 #include "validate/diagnostic.h"
+#include "validate/document_facts.h"
 
-// Reads the suppressions of the tree at |root|, loaded with positions, into
-// |file| and drops the warnings of |file| they silence, while the diagnostics'
-// nodes are those of the tree. A malformed one is an unused-suppression warning
-// at once.
-void apply_tree_suppressions(const XmlNode *root, FileDiagnostics *file);
+// How a suppression is written, as --help and the messages show it. This
+// module is the one that reads it.
+extern const char kSuppressionForm[];
 
-// Once every diagnostic of |file| is there: the whole-file suppressions drop
-// the warnings added since (such as those of the file's name), then each code
-// of a suppression that silenced nothing becomes an unused-suppression warning.
-void finish_suppressions(FileDiagnostics *file);
+// Reads the suppressions among the comments of a file, whose tree has the
+// root |root| and the facts |facts|, into |file| while the tree lives. What
+// in them cannot silence anything is an unused-suppression warning at once;
+// every other code of the same comment still silences what it names.
+void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiagnostics *file);
+
+// Once every diagnostic of |file| is there: drops the warnings that its
+// suppressions silence, then reports each code that silenced nothing.
+void resolve_suppressions(FileDiagnostics *file);

@@ -14,6 +14,7 @@
 #include "validate/output.h"
 #include "validate/path_check.h"
 #include "validate/severity.h"
+#include "validate/suppression.h"
 
 #ifndef EDH_PROJECT_VERSION
 #error "EDH_PROJECT_VERSION must give the project's version"
@@ -72,10 +73,12 @@ std::string help_description() {
       "--severity CODE=error counts a warning as an error, CODE=off drops it; repeatable, the\n"
       "last for a code holds. Errors are what add mode rejects and stay errors.\n"
       "\n"
-      "In a file, a comment <!-- event-declaration-validate: ignore CODE[,CODE...] -->\n"
+      "In a file, a comment " +
+      std::string(kSuppressionForm) +
+      "\n"
       "directly before an element silences those warnings on the element and inside it;\n"
       "before the root, in the whole file and its name. Errors cannot be silenced; a\n"
-      "suppression that silences nothing is an unused-suppression warning.\n"
+      "code that silences nothing is an unused-suppression warning.\n"
       "\n"
       "Exit status: 0 no error (warnings allowed unless --strict), 1 an error found, 2 a\n"
       "command-line fault, output that cannot be written, or a PATH that does not exist or\n"
@@ -85,7 +88,7 @@ std::string help_description() {
   for (const CodeInfo &info : kCodes) {
     text += "  ";
     text += info.name;
-    text += info.severity == Severity::kError ? " (error)\n" : " (warning)\n";
+    text += std::string(" (") + level_name(info.level) + ")\n";
   }
   return text;
 }
@@ -175,8 +178,7 @@ int explain(const char *name) {
     (void)fprintf(stderr, "%s: unknown code: %s (see --help for the list)\n", kProgram, name);
     return kFault;
   }
-  write_explanation(*info, stdout);
-  return output_written() ? kClean : kFault;
+  return print(explanation(info->code));
 }
 
 // What the run found, file by file.
@@ -214,16 +216,15 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   int write_errno = 0;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
   PathChecker checker([&](FileDiagnostics &&file) {
-    apply_severity(policy, &file);
     for (const Diagnostic &d : file.diagnostics) {
-      (d.severity == Severity::kError ? tally.error : tally.warning) = true;
+      (d.level == Level::kError ? tally.error : tally.warning) = true;
     }
     if (file.diagnostics.empty()) return true;
     writer->file(file);
     write_failed = fflush(stdout) != 0 || ferror(stdout);
     if (write_failed) write_errno = errno;
     return !write_failed;
-  });
+  }, policy);
   writer->begin();
   bool faulty_path = false;
   for (const std::string &path : paths) {

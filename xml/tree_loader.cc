@@ -1,19 +1,18 @@
 // The tree loader on expat.
 //
 // Files come from third-party packages, so loading is strict and bounded: the
-// file is read whole and parsed in one call, any entity declaration or
-// reference to an entity the parser cannot resolve makes the file fail to
-// load, nothing outside the file is ever read, and neither building nor
-// freeing the tree recurses, so nesting depth costs heap, never stack.
+// text is parsed whole in one call, any entity declaration or reference to an
+// entity the parser cannot resolve makes the file fail to load, nothing
+// outside the file is ever read, and neither building nor freeing the tree
+// recurses, so nesting depth costs heap, never stack.
 //
-// A tree lives in one arena, which the root node heads: freeing the root
-// releases the whole tree at once, without a walk or a free per string. The
-// tree is kept small, whatever the file's shape: each element is one record,
-// the list cell that links it into its parent's children with the node after
-// it, and its position after that only when positions were asked for; an
-// element or attribute name is stored once per document, however often it
-// occurs. The file is read straight into the parser's own buffer, which goes
-// as soon as the text is parsed.
+// A tree lives in one arena: freeing the root releases the whole tree at
+// once, without a walk or a free per string. The tree is kept small, whatever
+// the file's shape: each element is one record, the list cell that links it
+// into its parent's children with the node after it, and after that the room
+// an observer asked for, if any; an element or attribute name is stored once
+// per document, however often it occurs. A file is read straight into the
+// parser's own buffer, which goes as soon as the text is parsed.
 #include "xml/tree_loader.h"
 
 #include <fcntl.h>
@@ -30,15 +29,16 @@
 #include <expat.h>
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/unique_fd.h"
 #include "xml/arena.h"
+#include "xml/xml_observer.h"
 
 namespace {
 
@@ -46,59 +46,29 @@ namespace {
 // A control character that XML 1.0 allows nowhere, not even as a reference.
 constexpr char kSeparator = '\x1F';
 
-// A node and, in a tree with positions, where its start tag begins.
-struct PositionedNode {
-  XmlNode node;
-  XmlPosition position;
-};
-static_assert(offsetof(PositionedNode, node) == 0);
-
-// An element below the root: the list cell that holds it in its parent's
-// children, then the node. Without positions the record ends before the
-// position.
-struct PlacedNode {
-  GList cell;
-  PositionedNode element;
-};
-
-// The root node heads the document, so that xml_tree_free finds its arena.
 struct Document {
-  PositionedNode root;
-  bool positions = false;
   Arena arena;
-  // What the validator asks of trees with positions.
-  XmlEncodingFacts encoding;
-  std::unordered_set<const XmlNode *> trimmed_protected_space;  // rare: a set, not a field
-  std::vector<XmlComment> comments;
 };
 
-// An attribute: the list cell that holds it, the attribute, and in a tree
-// with positions its namespace URI. Without positions the record ends before
-// the URI.
-struct PlacedAttribute {
+// An element: the list cell that holds it in its parent's children (for the
+// root, whose cell links nothing, the cell's data is its document), the node,
+// then the observer's room.
+struct ElementRecord {
   GList cell;
-  XmlAttribute attribute;
-  const gchar *uri;
+  XmlNode node;
 };
+static_assert(sizeof(XmlNode) % alignof(void *) == 0, "the room after a node is aligned");
 
-// How the text is made of units, as the parser tells it from its first bytes.
-enum class TextUnits : std::uint8_t { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
-
-TextUnits text_units(const gchar *contents, gsize length) {
-  if (length < 2) return TextUnits::kBytes;
-  const auto *bytes = reinterpret_cast<const guchar *>(contents);
-  if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || bytes[0] == 0) return TextUnits::kUtf16BigEndian;
-  if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || bytes[1] == 0) return TextUnits::kUtf16LittleEndian;
-  return TextUnits::kBytes;
+ElementRecord *record_of(const XmlNode *node) {
+  return reinterpret_cast<ElementRecord *>(reinterpret_cast<char *>(const_cast<XmlNode *>(node)) -
+                                           offsetof(ElementRecord, node));
 }
 
-// White space of an open element's text that the file protects (a character
-// reference, CDATA), tracked only in a tree with positions.
-struct ProtectedSpace {
-  gsize end = 0;         // just past the last protected white space kept so far
-  bool dropped = false;  // some was dropped as leading white space
+// An attribute: the list cell that holds it, and the attribute.
+struct AttributeRecord {
+  GList cell;
+  XmlAttribute attribute;
 };
-static_assert(offsetof(Document, root) == 0);
 
 // The document's names, each stored once in its arena. A declaration file
 // uses a handful, looked up in a row; a table takes over for a file with
@@ -143,68 +113,46 @@ class NameTable {
   std::unordered_map<std::string_view, gchar *> table_;
 };
 
-// Where the elements of a UTF-8 text without carriage returns start,
-// counted as expat counts them (lines from 1, columns in characters from 0),
-// but from the text itself: the C library's search for line feeds where
-// expat walks its encoding tables byte by byte, which made positions half the
-// cost of a small file.
-class Utf8Positions {
- public:
-  // The position at byte |at| of |text|; |at| never goes back.
-  XmlPosition at(const char *text, gsize at) {
-    if (at <= counted_) return {line_, column_};
-    const char *end = text + at;
-    const char *line = text + counted_;
-    while (const auto *feed = static_cast<const char *>(memchr(line, '\n', end - line))) {
-      ++line_;
-      column_ = 0;
-      line = feed + 1;
-    }
-    // Each character once, at its first byte.
-    guint32 characters = 0;
-    for (const char *p = line; p < end; ++p) {
-      characters += (static_cast<guchar>(*p) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    column_ += characters;
-    counted_ = at;
-    return {line_, column_};
-  }
+// How the text is made of units, as the parser tells it from its first bytes.
+enum class TextUnits : std::uint8_t { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
 
- private:
-  gsize counted_ = 0;
-  guint32 line_ = 1;
-  guint32 column_ = 0;
-};
+TextUnits text_units(const gchar *contents, gsize length) {
+  if (length < 2) return TextUnits::kBytes;
+  const auto *bytes = reinterpret_cast<const guchar *>(contents);
+  if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || bytes[0] == 0) return TextUnits::kUtf16BigEndian;
+  if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || bytes[1] == 0) return TextUnits::kUtf16LittleEndian;
+  return TextUnits::kBytes;
+}
 
 struct Builder {
-  explicit Builder(Document *d) : document(d), names(&d->arena) {
+  Builder(Document *d, XmlObserver *o) : document(d), names(&d->arena), observer(o) {
     open.reserve(8);
     last.reserve(8);
     texts.reserve(8);
+    if (observer != nullptr) room = (observer->element_room() + alignof(void *) - 1) & ~(alignof(void *) - 1);
   }
   XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
   Document *document;
   NameTable names;
-  bool utf8 = false;             // UTF-8 without CR, so positions are counted here
-  Utf8Positions utf8_positions;  // then, how far they are counted
-  bool byte_order_mark = false;  // the text starts with one
-  bool has_root = false;
+  XmlObserver *observer;
+  gsize room = 0;  // bytes after each node for the observer
+  XmlNode *root = nullptr;
   std::vector<XmlNode *> open;     // the elements not yet ended, innermost last
   std::vector<GList *> last;       // the last child cell of open[i], or NULL
   std::vector<std::string> texts;  // the character data of open[i]; kept for reuse
   std::string written;             // an attribute's name being put together; kept for reuse
   const char *refusal = nullptr;   // why a construct we do not accept was refused
   XmlPosition refused_at;
-  // With positions: the text parsed, the protected white space of open[i],
-  // whether the parser is inside CDATA, and where the last markup that no
-  // other handler took ended.
+  // The text parsed, and where its positions are counted when anyone asks
+  // for them (a caller that wants reasons, or an observer).
   const gchar *contents = nullptr;
   gsize length = 0;
+  std::optional<TextPositions> positions;
   TextUnits units = TextUnits::kBytes;
-  std::vector<ProtectedSpace> protected_space;
   bool in_cdata = false;
+  // Where the last markup that no other handler took ended.
   XmlPosition after_default;
-  std::vector<gsize> awaiting;  // comments not yet followed by an element
+  std::vector<const gchar *> uris;  // an element's attributes' URIs; kept for reuse
 };
 
 // Bodies this long keep their buffer instead of being copied.
@@ -238,46 +186,38 @@ gint64 current_byte_index(XML_Parser parser) {
 }
 #endif
 
-// expat counts lines from 1 and columns from 0, and a byte order mark as a
-// column of the first line, which no editor shows.
-XmlPosition current_position(XML_Parser parser, bool byte_order_mark) {
-  XmlPosition position{static_cast<guint32>(current_line(parser)),
-                       static_cast<guint32>(current_column(parser)) + 1};
-  if (byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
-  return position;
-}
-
-// Where what the parser reports begins: an element's start tag, a comment,
-// other markup. Counted by the loader in a UTF-8 text with line feeds alone,
-// so the parser never walks the text for it; by the parser otherwise.
-XmlPosition position_here(Builder *builder) {
-  if (!builder->utf8) return current_position(builder->parser, builder->byte_order_mark);
-  const gint64 at = current_byte_index(builder->parser);
-  XmlPosition position = builder->utf8_positions.at(builder->contents, static_cast<gsize>(at));
-  position.column += 1;
-  if (builder->byte_order_mark && position.line == 1 && position.column > 1) position.column -= 1;
-  return position;
-}
-
-// Whether the text is UTF-8 unless its XML declaration says otherwise (no
-// UTF-16 byte order mark, no zero byte where an ASCII character of the
-// prolog stands) and ends its lines with line feeds alone, the case the
-// loader counts positions of itself.
-bool may_be_utf8_with_line_feeds(const gchar *contents, gsize length) {
-  const auto *bytes = reinterpret_cast<const guchar *>(contents);
-  if (length >= 2) {
-    if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))
-      return false;
-    if (bytes[0] == 0 || bytes[1] == 0) return false;
-  }
-  return memchr(contents, '\r', length) == nullptr;
-}
-
 bool starts_with_byte_order_mark(const gchar *contents, gsize length) {
   const auto *bytes = reinterpret_cast<const guchar *>(contents);
   if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
   return length >= 2 &&
          ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
+// Where the parser stopped on an error, as it counts it: lines from 1,
+// columns from 0, and a byte order mark as a column of the first line, which
+// no editor shows.
+XmlPosition parser_position(const Builder *builder) {
+  XmlPosition position{static_cast<guint32>(current_line(builder->parser)),
+                       static_cast<guint32>(current_column(builder->parser)) + 1};
+  if (starts_with_byte_order_mark(builder->contents, builder->length) && position.line == 1 &&
+      position.column > 1)
+    position.column -= 1;
+  return position;
+}
+
+// The position of byte |at| of the text; only asked where positions are
+// counted.
+XmlPosition position_of(Builder *builder, gint64 at) {
+  return builder->positions->at(at < 0 ? 0 : static_cast<gsize>(at));
+}
+
+// Where what the parser reports now begins, and where it ends.
+XmlPosition event_start(Builder *builder) {
+  return position_of(builder, current_byte_index(builder->parser));
+}
+XmlPosition event_end(Builder *builder) {
+  return position_of(builder,
+                     current_byte_index(builder->parser) + XML_GetCurrentByteCount(builder->parser));
 }
 
 // A name as expat reports it, "uri SEP local [SEP prefix]", split up.
@@ -323,15 +263,15 @@ void link_after(GList **head, GList *last, GList *cell) {
 void add_attributes(Builder *builder, XmlNode *node, const XML_Char **attributes) {
   Arena &arena = builder->document->arena;
   GList *last = nullptr;
-  const bool positions = builder->document->positions;
   for (const XML_Char **a = attributes; a[0] != nullptr; a += 2) {
-    // The cell and the attribute in one record; the URI only with positions.
-    const gsize size = positions ? sizeof(PlacedAttribute) : offsetof(PlacedAttribute, uri);
-    auto *placed = static_cast<PlacedAttribute *>(arena.alloc(size));
-    XmlAttribute *attribute = &placed->attribute;
+    auto *record = static_cast<AttributeRecord *>(arena.alloc(sizeof(AttributeRecord)));
+    XmlAttribute *attribute = &record->attribute;
     Name attribute_parts = split_name(a[0]);
-    if (positions && attribute_parts.uri != nullptr)
-      placed->uri = builder->names.get({attribute_parts.uri, attribute_parts.uri_length});
+    if (builder->observer != nullptr) {
+      builder->uris.push_back(attribute_parts.uri == nullptr
+                                  ? nullptr
+                                  : builder->names.get({attribute_parts.uri, attribute_parts.uri_length}));
+    }
     const std::string_view local(attribute_parts.local, attribute_parts.local_length);
     // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
     if (attribute_parts.prefix != nullptr) {
@@ -344,48 +284,40 @@ void add_attributes(Builder *builder, XmlNode *node, const XML_Char **attributes
       attribute->name = builder->names.get(local);
     }
     attribute->value = arena.strdup(a[1]);
-    placed->cell.data = attribute;
-    link_after(&node->attributes, last, &placed->cell);
-    last = &placed->cell;
+    record->cell.data = attribute;
+    link_after(&node->attributes, last, &record->cell);
+    last = &record->cell;
   }
 }
 
 void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   auto *builder = static_cast<Builder *>(data);
-  Document *document = builder->document;
   const gsize depth = builder->open.size();
-  XmlNode *node = nullptr;
-  if (!builder->has_root) {
-    builder->has_root = true;
-    node = &document->root.node;
-    if (document->positions) document->root.position = position_here(builder);
+  auto *record = static_cast<ElementRecord *>(
+      builder->document->arena.alloc(sizeof(ElementRecord) + builder->room));
+  XmlNode *node = &record->node;
+  if (builder->root == nullptr) {
+    builder->root = node;
+    record->cell.data = builder->document;
   } else {
-    // Only a tree with positions pays for them.
-    const gsize size = document->positions
-                           ? sizeof(PlacedNode)
-                           : offsetof(PlacedNode, element) + offsetof(PositionedNode, position);
-    auto *placed = static_cast<PlacedNode *>(document->arena.alloc(size));
-    if (document->positions) placed->element.position = position_here(builder);
-    node = &placed->element.node;
-    placed->cell.data = node;
+    record->cell.data = node;
     XmlNode *parent = builder->open.back();
-    link_after(&parent->children, builder->last.back(), &placed->cell);
-    builder->last.back() = &placed->cell;
+    link_after(&parent->children, builder->last.back(), &record->cell);
+    builder->last.back() = &record->cell;
   }
-  for (const gsize comment : builder->awaiting) document->comments[comment].before = node;
-  builder->awaiting.clear();
   Name parts = split_name(name);
   node->name = builder->names.get({parts.local, parts.local_length});
   if (parts.uri != nullptr) node->qualifier = builder->names.get({parts.uri, parts.uri_length});
+  builder->uris.clear();
   add_attributes(builder, node, attributes);
 
   builder->open.push_back(node);
   builder->last.push_back(nullptr);
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
-  if (document->positions) {
-    if (builder->protected_space.size() <= depth) builder->protected_space.emplace_back();
-    builder->protected_space[depth] = ProtectedSpace();
+  if (builder->observer != nullptr) {
+    const XmlPosition start = event_start(builder);
+    builder->observer->element_start(node, start, event_end(builder), builder->uris);
   }
 }
 
@@ -395,27 +327,70 @@ void on_end(void *data, const XML_Char * /*name*/) {
   XmlNode *node = builder->open.back();
   builder->open.pop_back();
   builder->last.pop_back();
-  builder->awaiting.clear();
 
   std::string &text = builder->texts[depth];
   gsize start = 0;
   gsize end = text.size();
   while (start < end && is_xml_space(text[start])) ++start;
   while (end > start && is_xml_space(text[end - 1])) --end;
-  if (builder->document->positions) {
-    const ProtectedSpace &space = builder->protected_space[depth];
-    if (space.dropped || space.end > end) builder->document->trimmed_protected_space.insert(node);
-  }
-  if (start == end) return;
-  if (end - start < kKeepBody) {
+  if (start == end) {
+  } else if (end - start < kKeepBody) {
     node->body = builder->document->arena.strndup(text.data() + start, end - start);
-    return;
+  } else {
+    // A large body keeps its buffer: it is never copied.
+    text.erase(end);
+    text.erase(0, start);
+    node->body = builder->document->arena.keep(std::move(text));
+    text = std::string();
   }
-  // A large body keeps its buffer: it is never copied.
-  text.erase(end);
-  text.erase(0, start);
-  node->body = builder->document->arena.keep(std::move(text));
-  text = std::string();
+  if (builder->observer != nullptr) {
+    const XmlPosition body_end = event_start(builder);
+    builder->observer->element_end(node, body_end, event_end(builder));
+  }
+}
+
+// How the character data being reported is written: inside CDATA, as a
+// reference, or as it is. A reference is reported on its own, and its text
+// in the file starts with '&', which text cannot hold as such: one byte, or
+// in UTF-16 one unit.
+XmlTextKind text_kind(const Builder *builder, const XML_Char *text) {
+  if (builder->in_cdata) return XmlTextKind::kCdata;
+  // Text the parser hands out of the file's own bytes is no reference, which
+  // it hands from a buffer of its own; a quick answer for most text.
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const auto start = reinterpret_cast<std::uintptr_t>(builder->contents);
+  if (address >= start && address - start < builder->length) return XmlTextKind::kPlain;
+  const gint64 at = current_byte_index(builder->parser);
+  if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return XmlTextKind::kPlain;
+  const gchar *raw = builder->contents + at;
+  bool reference = raw[0] == '&';
+  switch (builder->units) {
+    case TextUnits::kUtf16LittleEndian: reference = raw[0] == '&' && raw[1] == '\0'; break;
+    case TextUnits::kUtf16BigEndian: reference = raw[0] == '\0' && raw[1] == '&'; break;
+    case TextUnits::kBytes: break;
+  }
+  return reference ? XmlTextKind::kReference : XmlTextKind::kPlain;
+}
+
+void on_text(void *data, const XML_Char *text, int length) {
+  auto *builder = static_cast<Builder *>(data);
+  if (builder->observer != nullptr) {
+    builder->observer->text({text, static_cast<gsize>(length)}, text_kind(builder, text));
+  }
+  const gsize open = builder->open.size();
+  if (open == 0) return;
+  std::string &body = builder->texts[open - 1];
+  // Leading white space is trimmed when the element ends, so it need not be
+  // kept: this drops the indentation between child elements.
+  if (body.empty()) {
+    while (length > 0 && is_xml_space(*text)) {
+      ++text;
+      --length;
+    }
+    // White space between elements, most of the calls: nothing to keep.
+    if (length == 0) return;
+  }
+  body.append(text, static_cast<gsize>(length));
 }
 
 // |at| moved past |text| (UTF-8): a line ends at LF, at CR, and at CR LF
@@ -435,81 +410,10 @@ XmlPosition advance(XmlPosition at, const char *text, gsize length) {
   return at;
 }
 
-// Whether the character data being reported is protected from trimming in
-// the file's eyes: inside CDATA, or a character reference. A reference is
-// reported on its own, and its text in the file starts with '&', which text
-// cannot hold as such: one byte, or in UTF-16 one unit.
-bool is_protected(const Builder *builder, const XML_Char *text) {
-  if (builder->in_cdata) return true;
-  // Text the parser hands out of the file's own bytes is no reference, which
-  // it hands from a buffer of its own; a quick answer for most text.
-  const auto address = reinterpret_cast<std::uintptr_t>(text);
-  const auto start = reinterpret_cast<std::uintptr_t>(builder->contents);
-  if (address >= start && address - start < builder->length) return false;
-  const gint64 at = current_byte_index(builder->parser);
-  if (at < 0 || static_cast<gsize>(at) + 1 >= builder->length) return false;
-  const gchar *raw = builder->contents + at;
-  switch (builder->units) {
-    case TextUnits::kUtf16LittleEndian: return raw[0] == '&' && raw[1] == '\0';
-    case TextUnits::kUtf16BigEndian: return raw[0] == '\0' && raw[1] == '&';
-    case TextUnits::kBytes: break;
-  }
-  return raw[0] == '&';
-}
-
-// Notes the protected white space of |text|, about to be appended to |body|
-// after |skipped| leading white space characters were dropped.
-void note_protected_space(Builder *builder, const std::string &body, const XML_Char *text,
-                          int length, int skipped) {
-  if (!is_protected(builder, text)) return;
-  ProtectedSpace &space = builder->protected_space[builder->open.size() - 1];
-  if (skipped > 0) space.dropped = true;
-  for (int i = length - 1; i >= 0; --i) {
-    if (is_xml_space(text[i])) {
-      space.end = body.size() + static_cast<gsize>(i) + 1;
-      return;
-    }
-  }
-}
-
-// Text between a comment and the next element: the comment stands before none.
-void note_text_after_comments(Builder *builder, const XML_Char *text, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (!is_xml_space(text[i])) {
-      builder->awaiting.clear();
-      return;
-    }
-  }
-}
-
-void on_text(void *data, const XML_Char *text, int length) {
-  auto *builder = static_cast<Builder *>(data);
-  if (!builder->awaiting.empty()) note_text_after_comments(builder, text, length);
-  const gsize open = builder->open.size();
-  if (open == 0) return;
-  std::string &body = builder->texts[open - 1];
-  // Leading white space is trimmed when the element ends, so it need not be
-  // kept: this drops the indentation between child elements.
-  int skipped = 0;
-  if (body.empty()) {
-    while (length > 0 && is_xml_space(*text)) {
-      ++text;
-      --length;
-      ++skipped;
-    }
-    // White space between elements, most of the calls: nothing to keep.
-    if (length == 0 && !builder->document->positions) return;
-  }
-  if (builder->document->positions) note_protected_space(builder, body, text, length, skipped);
-  body.append(text, static_cast<gsize>(length));
-}
-
 void on_comment(void *data, const XML_Char *text) {
   auto *builder = static_cast<Builder *>(data);
-  Document *document = builder->document;
-  const XmlPosition at = position_here(builder);
-  document->comments.push_back({document->arena.strdup(text), at, nullptr});
-  builder->awaiting.push_back(document->comments.size() - 1);
+  const XmlPosition at = event_start(builder);
+  if (builder->observer != nullptr) builder->observer->comment(text, at);
   // A comment is markup no other handler takes, for where an entity
   // declaration after it begins.
   const XmlPosition inside = advance(at, "<!--", 4);
@@ -524,28 +428,25 @@ void on_cdata_end(void *data) {
   static_cast<Builder *>(data)->in_cdata = false;
 }
 
-// Markup no other handler takes, with positions: where it ends. The parser
-// reports an entity declaration at its end and hands none of its parts to
-// this handler, so the declaration begins where the last markup before it
-// ended.
+// Markup no other handler takes: where it ends. The parser reports an entity
+// declaration at its end and hands none of its parts to this handler, so the
+// declaration begins where the last markup before it ended.
 void on_default(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  builder->after_default = advance(position_here(builder), text, static_cast<gsize>(length));
+  builder->after_default = advance(event_start(builder), text, static_cast<gsize>(length));
 }
 
-// An XML declaration naming another encoding than UTF-8 also leaves the
-// positions to the parser.
+// The encoding decides how positions are counted after the declaration.
 void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
   auto *builder = static_cast<Builder *>(data);
-  if (encoding == nullptr) return;
-  builder->document->encoding.declared = builder->document->arena.strdup(encoding);
-  if (g_ascii_strcasecmp(encoding, "UTF-8") != 0) builder->utf8 = false;
+  builder->positions->set_encoding(encoding);
+  if (builder->observer != nullptr) builder->observer->xml_declaration(encoding);
 }
 
 void refuse(Builder *builder, const char *reason) {
   if (builder->refusal != nullptr) return;
   builder->refusal = reason;
-  builder->refused_at = position_here(builder);
+  if (builder->positions) builder->refused_at = event_start(builder);
   XML_StopParser(builder->parser, XML_FALSE);
 }
 
@@ -569,6 +470,13 @@ void set_error(XmlLoadError *error, std::string reason, XmlPosition position = {
   error->position = position;
 }
 
+// Texts this long or longer are refused: the parser counts in ints.
+bool too_large(gsize length, XmlLoadError *error) {
+  if (length < INT_MAX) return false;
+  set_error(error, "file too large");
+  return true;
+}
+
 // Reads the regular file |fd| whole into |parser|'s buffer, not yet parsed;
 // its text and length come back. What is read is what was checked.
 char *read_into_parser(int fd, XML_Parser parser, gsize *length, XmlLoadError *error) {
@@ -581,10 +489,7 @@ char *read_into_parser(int fd, XML_Parser parser, gsize *length, XmlLoadError *e
     set_error(error, "not a regular file");
     return nullptr;
   }
-  if (info.st_size >= INT_MAX) {
-    set_error(error, "file too large");
-    return nullptr;
-  }
+  if (too_large(static_cast<gsize>(info.st_size), error)) return nullptr;
   // Room for one byte more than fstat said, to see the end in the same read.
   gsize room = static_cast<gsize>(info.st_size) + 1;
   gsize used = 0;
@@ -682,14 +587,12 @@ bool parse(Builder *builder, gsize length, XmlLoadError *error) {
   }
   if (!parsed) {
     if (error != nullptr) {
-      set_error(error, XML_ErrorString(XML_GetErrorCode(parser)),
-                current_position(parser, builder->byte_order_mark));
+      set_error(error, XML_ErrorString(XML_GetErrorCode(parser)), parser_position(builder));
     }
     return false;
   }
-  if (!builder->has_root)
-    set_error(error, "no element found", current_position(parser, builder->byte_order_mark));
-  return builder->has_root;
+  if (builder->root == nullptr) set_error(error, "no element found", parser_position(builder));
+  return builder->root != nullptr;
 }
 
 // expat draws a salt for its hash tables from the kernel for every parser.
@@ -761,10 +664,12 @@ class ParserCache {
 thread_local ParserCache parser_cache;
 
 // A parser set up for |builder| (a reset one forgets all settings), given
-// back to the cache when it goes.
+// back to the cache when it goes. A caller that wants to know why a file
+// failed gets the handlers that place an entity declaration; an observer, the
+// handlers of what it is told.
 class Parser {
  public:
-  explicit Parser(Builder *builder) : parser_(parser_cache.take()) {
+  Parser(Builder *builder, bool reasons) : parser_(parser_cache.take()) {
     if (parser_ == nullptr) return;
     set_hash_salt(parser_);
     XML_SetReturnNSTriplet(parser_, XML_TRUE);
@@ -774,11 +679,13 @@ class Parser {
     XML_SetEntityDeclHandler(parser_, on_entity_declaration);
     XML_SetSkippedEntityHandler(parser_, on_skipped_entity);
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-    if (builder->document->positions) {
-      XML_SetCdataSectionHandler(parser_, on_cdata_start, on_cdata_end);
-      XML_SetCommentHandler(parser_, on_comment);
+    if (reasons || builder->observer != nullptr) {
       XML_SetXmlDeclHandler(parser_, on_xml_declaration);
       XML_SetDefaultHandlerExpand(parser_, on_default);
+    }
+    if (builder->observer != nullptr) {
+      XML_SetCdataSectionHandler(parser_, on_cdata_start, on_cdata_end);
+      XML_SetCommentHandler(parser_, on_comment);
     }
   }
   ~Parser() {
@@ -796,9 +703,73 @@ class Parser {
   gsize length_ = G_MAXSIZE;
 };
 
+// Where the text to parse comes from: an open file, read into the parser's
+// buffer, or bytes in memory, copied there.
+struct Source {
+  int fd = -1;
+  std::string_view text;
+};
+
+XmlNode *load(const Source &source, XmlLoadError *error, XmlObserver *observer) {
+  // Freed by xml_tree_free, which runs the destructor and g_free.
+  void *memory = g_malloc0(sizeof(Document));
+  auto *document = new (memory) Document();
+  // Until the root exists the document is freed here.
+  struct Owner {
+    Document *document;
+    ~Owner() {
+      if (document != nullptr) {
+        document->~Document();
+        g_free(document);
+      }
+    }
+  } owner{document};
+  Builder builder(document, observer);
+  // The parser and the text in its buffer go when this returns, or wait for
+  // the next file when both are small.
+  Parser parser(&builder, error != nullptr);
+  if (parser.get() == nullptr) {
+    set_error(error, "out of memory");
+    return nullptr;
+  }
+  builder.parser = parser.get();
+  gsize length = 0;
+  const char *contents = nullptr;
+  if (source.fd >= 0) {
+    contents = read_into_parser(source.fd, parser.get(), &length, error);
+  } else if (!too_large(source.text.size(), error)) {
+    length = source.text.size();
+    auto *buffer = static_cast<char *>(XML_GetBuffer(parser.get(), static_cast<int>(length)));
+    if (buffer == nullptr) {
+      set_error(error, "out of memory");
+    } else {
+      if (length > 0) memcpy(buffer, source.text.data(), length);
+      contents = buffer;
+    }
+  }
+  if (contents == nullptr) return nullptr;
+  parser.set_length(length);
+  XmlPosition surrogate_at;
+  if (has_unpaired_surrogate(contents, length, &surrogate_at)) {
+    set_error(error, "UTF-16 surrogate without its partner", surrogate_at);
+    return nullptr;
+  }
+  builder.contents = contents;
+  builder.length = length;
+  builder.units = text_units(contents, length);
+  if (error != nullptr || observer != nullptr) builder.positions.emplace(contents, length);
+  if (observer != nullptr)
+    observer->document_start(length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0);
+  // Elements still open when it stops are linked into the tree, which owns
+  // them, and go with the document.
+  if (!parse(&builder, length, error)) return nullptr;
+  owner.document = nullptr;
+  return builder.root;
+}
+
 }  // namespace
 
-XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *error) {
+XmlNode *xml_tree_load(const gchar *path, XmlLoadError *error, XmlObserver *observer) {
   if (path == nullptr) return nullptr;
   // Opening never blocks: a FIFO is refused, not waited on.
   UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -806,82 +777,22 @@ XmlNode *xml_tree_load(const gchar *path, XmlPositions positions, XmlLoadError *
     set_error(error, g_strerror(errno));
     return nullptr;
   }
-  // Freed by xml_tree_free, which runs the destructor and g_free.
-  void *memory = g_malloc0(sizeof(Document));
-  auto *document = new (memory) Document();
-  document->positions = positions == XmlPositions::kRecord;
-  XmlNode *root = &document->root.node;
-  Builder builder(document);
-  // The parser and the file's text in its buffer go when this returns, or
-  // wait for the next file when both are small.
-  Parser parser(&builder);
-  if (parser.get() == nullptr) {
-    set_error(error, "out of memory");
-    xml_tree_free(root);
-    return nullptr;
-  }
-  builder.parser = parser.get();
-  gsize length = 0;
-  const char *contents = read_into_parser(fd.get(), parser.get(), &length, error);
-  if (contents == nullptr) {
-    xml_tree_free(root);
-    return nullptr;
-  }
-  parser.set_length(length);
-  fd.reset();
-  XmlPosition surrogate_at;
-  if (has_unpaired_surrogate(contents, length, &surrogate_at)) {
-    set_error(error, "UTF-16 surrogate without its partner", surrogate_at);
-    xml_tree_free(root);
-    return nullptr;
-  }
-  builder.byte_order_mark = starts_with_byte_order_mark(contents, length);
-  builder.contents = contents;
-  builder.length = length;
-  builder.units = text_units(contents, length);
-  builder.utf8 = document->positions && may_be_utf8_with_line_feeds(contents, length);
-  document->encoding.utf8_byte_order_mark = length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0;
-  // Elements still open when it stops are linked into the tree, which owns them.
-  if (!parse(&builder, length, error)) {
-    xml_tree_free(root);
-    return nullptr;
-  }
-  return root;
+  return load({fd.get(), {}}, error, observer);
+}
+
+XmlNode *xml_tree_load_text(std::string_view text, XmlLoadError *error, XmlObserver *observer) {
+  return load({-1, text}, error, observer);
 }
 
 void xml_tree_free(XmlNode *root) {
   if (root == nullptr) return;
-  // |root| is the node xml_tree_load returned: it heads its document.
-  auto *document = reinterpret_cast<Document *>(root);
+  // The root's record holds its document where another element's holds its
+  // list cell.
+  auto *document = static_cast<Document *>(record_of(root)->cell.data);
   document->~Document();
   g_free(document);
 }
 
-bool xml_tree_has_positions(const XmlNode *root) {
-  return reinterpret_cast<const Document *>(root)->positions;
-}
-
-XmlPosition xml_node_position(const XmlNode *node) {
-  // The root heads its document and every other node its record; in a tree
-  // with positions the position follows the node in both.
-  return reinterpret_cast<const PositionedNode *>(node)->position;
-}
-
-const gchar *xml_attribute_namespace(const XmlAttribute *attribute) {
-  const auto *placed = reinterpret_cast<const PlacedAttribute *>(
-      reinterpret_cast<const char *>(attribute) - offsetof(PlacedAttribute, attribute));
-  return placed->uri;
-}
-
-bool xml_tree_trimmed_protected_space(const XmlNode *root, const XmlNode *node) {
-  const auto &trimmed = reinterpret_cast<const Document *>(root)->trimmed_protected_space;
-  return !trimmed.empty() && trimmed.contains(node);  // mostly empty: no hash then
-}
-
-XmlEncodingFacts xml_tree_encoding(const XmlNode *root) {
-  return reinterpret_cast<const Document *>(root)->encoding;
-}
-
-std::span<const XmlComment> xml_tree_comments(const XmlNode *root) {
-  return reinterpret_cast<const Document *>(root)->comments;
+void *xml_element_room(const XmlNode *node) {
+  return reinterpret_cast<char *>(const_cast<XmlNode *>(node)) + sizeof(XmlNode);
 }

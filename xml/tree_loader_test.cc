@@ -1,12 +1,17 @@
-// Where the loader says elements start, and why a file did not load.
+// What the loader tells an observer of a document (where markup stands, how
+// text is written, the comments, the encoding), why a file did not load, and
+// that a text in memory loads as the same bytes in a file do.
 #include "xml/tree_loader.h"
 
 #include <gtest/gtest.h>
+
+#include <expat.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "xml/xml_observer.h"
 
 namespace {
 
@@ -19,14 +24,46 @@ const XmlNode *child(const XmlNode *node, guint index) {
   return static_cast<const XmlNode *>(g_list_nth_data(node->children, index));
 }
 
-std::string at(const XmlNode *node) {
-  XmlPosition p = xml_node_position(node);
-  return std::to_string(p.line) + ":" + std::to_string(p.column);
-}
-
 std::string at(const XmlPosition &p) {
   return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
+
+// Notes everything it is told, one line each, and keeps each element's start
+// in the room beside it.
+class Recorder : public XmlObserver {
+ public:
+  static std::string start_of(const XmlNode *node) {
+    return at(*static_cast<const XmlPosition *>(xml_element_room(node)));
+  }
+
+  gsize element_room() const override { return sizeof(XmlPosition); }
+  void document_start(bool mark) override { told.push_back(mark ? "start, mark" : "start"); }
+  void xml_declaration(const gchar *encoding) override {
+    told.push_back(std::string("declaration ") + (encoding != nullptr ? encoding : "(none)"));
+  }
+  void element_start(const XmlNode *node, XmlPosition start, XmlPosition tag_end,
+                     std::span<const gchar *const> uris) override {
+    auto *room = static_cast<XmlPosition *>(xml_element_room(node));
+    EXPECT_EQ(room->line, 0u) << "the room comes zeroed";
+    *room = start;
+    std::string line = std::string("<") + node->name + " " + at(start) + "-" + at(tag_end);
+    for (const gchar *uri : uris) line += std::string(" ") + (uri != nullptr ? uri : "-");
+    told.push_back(line);
+  }
+  void element_end(const XmlNode *node, XmlPosition body_end, XmlPosition end) override {
+    told.push_back(std::string("/") + node->name + " " + at(body_end) + "-" + at(end) + " " +
+                   (node->body != nullptr ? node->body : "(no body)"));
+  }
+  void text(std::string_view text, XmlTextKind kind) override {
+    static const char *const kKinds[] = {"text", "cdata", "reference"};
+    told.push_back(std::string(kKinds[static_cast<int>(kind)]) + " [" + std::string(text) + "]");
+  }
+  void comment(const gchar *text, XmlPosition start) override {
+    told.push_back("comment " + at(start) + " [" + text + "]");
+  }
+
+  std::vector<std::string> told;
+};
 
 class TreeLoaderTest : public ::testing::Test {
  protected:
@@ -36,6 +73,41 @@ class TreeLoaderTest : public ::testing::Test {
   }
   TempDir dir_;
 };
+
+std::string utf16(const std::string &utf8, const char *encoding) {
+  gsize length = 0;
+  g_autofree gchar *wide = g_convert(utf8.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
+  EXPECT_NE(wide, nullptr) << utf8;
+  return wide != nullptr ? std::string(wide, length) : std::string();
+}
+
+TEST_F(TreeLoaderTest, TellsTheObserverTheDocumentInOrder) {
+  Recorder recorder;
+  Tree tree{xml_tree_load_text("<?xml version='1.0' encoding='UTF-8'?>\n"
+                               "<!-- c -->\n<a xmlns:s='urn:s' s:x='1' y='2'>\n"
+                               "  <b>t&amp;<![CDATA[ d ]]></b><e/>\n</a>",
+                               nullptr, &recorder)};
+  ASSERT_NE(tree.root, nullptr);
+  EXPECT_EQ(recorder.told, (std::vector<std::string>{
+                               "start",
+                               "declaration UTF-8",
+                               "text [\n]",
+                               "comment 2:1 [ c ]",
+                               "text [\n]",
+                               "<a 3:1-3:33 urn:s -",
+                               "text [\n]",
+                               "text [  ]",
+                               "<b 4:3-4:6",
+                               "text [t]",
+                               "reference [&]",
+                               "cdata [ d ]",
+                               "/b 4:26-4:30 t& d",
+                               "<e 4:30-4:34",
+                               "/e 4:34-4:34 (no body)",
+                               "text [\n]",
+                               "/a 5:1-5:5 (no body)",
+                           }));
+}
 
 TEST_F(TreeLoaderTest, PositionsAreTheStartTagsInCharacters) {
   const struct {
@@ -51,38 +123,18 @@ TEST_F(TreeLoaderTest, PositionsAreTheStartTagsInCharacters) {
       // Another encoding's characters: "©©" in ISO-8859-1 is two bytes, two columns.
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xA9\xA9<b/><c/></a>", "2:1", "2:6",
        "2:10"},
+      // In UTF-16 with its byte order mark: é one column, 💡 (a pair) one.
+      {"\xFF\xFE" + utf16("<a>\xC3\xA9<b/>\xF0\x9F\x92\xA1<c/></a>", "UTF-16LE"), "1:1", "1:5",
+       "1:10"},
   };
   for (const auto &c : cases) {
-    Tree tree{xml_tree_load(put(c.document).c_str(), XmlPositions::kRecord, nullptr)};
+    Recorder recorder;
+    Tree tree{xml_tree_load(put(c.document).c_str(), nullptr, &recorder)};
     ASSERT_NE(tree.root, nullptr) << c.document;
-    EXPECT_EQ(at(tree.root), c.root) << c.document;
-    EXPECT_EQ(at(child(tree.root, 0)), c.first) << c.document;
-    EXPECT_EQ(at(child(tree.root, 1)), c.second) << c.document;
+    EXPECT_EQ(Recorder::start_of(tree.root), c.root) << c.document;
+    EXPECT_EQ(Recorder::start_of(child(tree.root, 0)), c.first) << c.document;
+    EXPECT_EQ(Recorder::start_of(child(tree.root, 1)), c.second) << c.document;
   }
-}
-
-TEST_F(TreeLoaderTest, Utf16ColumnsCountCharacters) {
-  // "<a>é<b/></a>" in UTF-16LE with its byte order mark.
-  const std::string text = "<a>\xC3\xA9<b/></a>";
-  gsize length = 0;
-  g_autofree gchar *wide =
-      g_convert(text.c_str(), -1, "UTF-16LE", "UTF-8", nullptr, &length, nullptr);
-  std::string contents = "\xFF\xFE" + std::string(wide, length);
-  XmlLoadError error;
-  Tree tree{xml_tree_load(put(contents).c_str(), XmlPositions::kRecord, &error)};
-  ASSERT_NE(tree.root, nullptr) << error.reason << " at " << at(error.position);
-  EXPECT_EQ(at(child(tree.root, 0)), "1:5");
-}
-
-TEST_F(TreeLoaderTest, PositionsAreKeptOnlyWhenAskedFor) {
-  const std::string path = put("<a>\n<b/></a>");
-  Tree without{xml_tree_load(path.c_str(), XmlPositions::kSkip, nullptr)};
-  ASSERT_NE(without.root, nullptr);
-  EXPECT_FALSE(xml_tree_has_positions(without.root));
-  Tree with{xml_tree_load(path.c_str(), XmlPositions::kRecord, nullptr)};
-  ASSERT_NE(with.root, nullptr);
-  EXPECT_TRUE(xml_tree_has_positions(with.root));
-  EXPECT_EQ(at(child(with.root, 0)), "2:1");
 }
 
 TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
@@ -104,6 +156,8 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
        "1:14"},
       {"<!DOCTYPE a [<!--\n\xc3\xa4 --><!ENTITY e \"x\">]><a/>",
        "entity declarations are not accepted", "2:6"},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<!DOCTYPE a [\xA9<!ENTITY e \"x\">]><a/>",
+       "entity declarations are not accepted", "2:14"},
       {"<!DOCTYPE a SYSTEM \"a.dtd\">\n<a>&e;</a>",
        "reference to an entity that is not declared in the file", "2:4"},
       {"<a>\xff</a>", "not well-formed (invalid token)", "1:4"},
@@ -117,149 +171,92 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
       {std::string("<\0a\0/\0>\0\n\0\x3D\xD8", 12), "UTF-16 surrogate without its partner", "2:1"},
   };
   for (const auto &c : cases) {
-    XmlLoadError error;
-    EXPECT_EQ(xml_tree_load(put(c.document).c_str(), XmlPositions::kRecord, &error), nullptr)
-        << c.document;
-    EXPECT_EQ(error.reason, c.reason) << c.document;
-    EXPECT_EQ(at(error.position), c.where) << c.document;
-  }
-}
-
-const XmlAttribute *attribute(const XmlNode *node, guint index) {
-  return static_cast<const XmlAttribute *>(g_list_nth_data(node->attributes, index));
-}
-
-// A prefix names no namespace by itself: the URI it is bound to does.
-TEST_F(TreeLoaderTest, AttributesKnowTheirNamespaceByItsUri) {
-  Tree tree{xml_tree_load(
-      put("<a xmlns:s='urn:s' xmlns:xsi='urn:other' s:x='1' xsi:y='2' z='3'/>").c_str(),
-      XmlPositions::kRecord, nullptr)};
-  ASSERT_NE(tree.root, nullptr);
-  EXPECT_STREQ(attribute(tree.root, 0)->name, "s:x");
-  EXPECT_STREQ(xml_attribute_namespace(attribute(tree.root, 0)), "urn:s");
-  EXPECT_STREQ(attribute(tree.root, 1)->name, "xsi:y");
-  EXPECT_STREQ(xml_attribute_namespace(attribute(tree.root, 1)), "urn:other");
-  EXPECT_EQ(xml_attribute_namespace(attribute(tree.root, 2)), nullptr);
-}
-
-// White space written as a reference or in CDATA is trimmed all the same; the
-// tree tells where that happened.
-TEST_F(TreeLoaderTest, TellsWhereProtectedWhiteSpaceWasTrimmed) {
-  const struct {
-    const char *body;  // inside <a><b>...</b></a>
-    bool trimmed;
-  } cases[] = {
-      {"x", false},
-      {"  x\n ", false},
-      {"&#x20;x", true},
-      {"x&#32;", true},
-      {"x&#9;\n", true},
-      {"&#10;", true},
-      {"<![CDATA[ x]]>", true},
-      {"<![CDATA[x ]]>", true},
-      {"<![CDATA[x]]> ", false},
-      {"x&#x20;y", false},         // inside the text: kept
-      {"<![CDATA[x y]]>", false},  // inside the text: kept
-      {"&#xA0;x&amp;", false},     // no XML white space
-      {" <![CDATA[x]]>&#x41;", false},
-  };
-  for (const auto &c : cases) {
-    const std::string document = std::string("<a>\n <b>") + c.body + "</b>\n</a>";
-    Tree tree{xml_tree_load(put(document).c_str(), XmlPositions::kRecord, nullptr)};
-    ASSERT_NE(tree.root, nullptr) << document;
-    EXPECT_EQ(xml_tree_trimmed_protected_space(tree.root, child(tree.root, 0)), c.trimmed)
-        << document;
-    EXPECT_FALSE(xml_tree_trimmed_protected_space(tree.root, tree.root)) << document;
-  }
-}
-
-// In UTF-16, a reference is known by its '&' unit, not by a byte of another
-// character: U+2620 starts with the byte of '&' in either order.
-TEST_F(TreeLoaderTest, TellsProtectedWhiteSpaceInUtf16) {
-  const struct {
-    const char *body;
-    bool trimmed;
-  } cases[] = {
-      {"\xE2\x98\xA0 ", false},
-      {"&#x20;\xE2\x98\xA0", true},
-      {"x&#32;", true},
-  };
-  for (const char *encoding : {"UTF-16LE", "UTF-16BE"}) {
-    for (const auto &c : cases) {
-      const std::string text = std::string("<a><b>") + c.body + "</b></a>";
-      gsize length = 0;
-      g_autofree gchar *wide =
-          g_convert(text.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
-      ASSERT_NE(wide, nullptr);
-      Tree tree{
-          xml_tree_load(put(std::string(wide, length)).c_str(), XmlPositions::kRecord, nullptr)};
-      ASSERT_NE(tree.root, nullptr) << encoding << " " << c.body;
-      EXPECT_EQ(xml_tree_trimmed_protected_space(tree.root, child(tree.root, 0)), c.trimmed)
-          << encoding << " " << c.body;
+    for (const bool in_memory : {false, true}) {
+      XmlLoadError error;
+      Recorder recorder;
+      XmlNode *root = in_memory ? xml_tree_load_text(c.document, &error, &recorder)
+                                : xml_tree_load(put(c.document).c_str(), &error);
+      EXPECT_EQ(root, nullptr) << c.document;
+      EXPECT_EQ(error.reason, c.reason) << c.document;
+      EXPECT_EQ(at(error.position), c.where) << c.document << (in_memory ? " (in memory)" : "");
     }
+  }
+}
+
+// White space written as a reference or in CDATA is told as such; in UTF-16
+// a reference is known by its '&' unit, not by a byte of another character:
+// U+2620 starts with the byte of '&' in either order, U+2600 ends with it.
+TEST_F(TreeLoaderTest, TellsHowTextIsWritten) {
+  const std::string body = "\xE2\x98\xA0&#x20;\xE2\x98\x80<![CDATA[ ]]>";
+  const std::vector<std::string> told = {"text [\xE2\x98\xA0]", "reference [ ]",
+                                         "text [\xE2\x98\x80]", "cdata [ ]"};
+  for (const char *encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+    const std::string text = std::string("<a>") + body + "</a>";
+    const std::string document = std::string(encoding) == "UTF-8" ? text : utf16(text, encoding);
+    Recorder recorder;
+    Tree tree{xml_tree_load(put(document).c_str(), nullptr, &recorder)};
+    ASSERT_NE(tree.root, nullptr) << encoding;
+    std::vector<std::string> texts;
+    for (const std::string &line : recorder.told) {
+      if (line.rfind("text", 0) == 0 || line.rfind("reference", 0) == 0 ||
+          line.rfind("cdata", 0) == 0)
+        texts.push_back(line);
+    }
+    EXPECT_EQ(texts, told) << encoding;
   }
 }
 
 TEST_F(TreeLoaderTest, TellsTheByteOrderMarkAndTheDeclaredEncoding) {
   const struct {
     std::string document;
-    bool mark;
-    const char *declared;
+    std::vector<std::string> told;
   } cases[] = {
-      {"<a/>", false, nullptr},
-      {"\xEF\xBB\xBF<a/>", true, nullptr},
-      {"<?xml version='1.0'?><a/>", false, nullptr},
-      {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>", true, "ISO-8859-1"},
-      {"<?xml version='1.0' encoding='utf-8'?><a/>", false, "utf-8"},
+      {"<a/>", {"start"}},
+      {"\xEF\xBB\xBF<a/>", {"start, mark"}},
+      {"<?xml version='1.0'?><a/>", {"start", "declaration (none)"}},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>",
+       {"start, mark", "declaration ISO-8859-1"}},
+      {"<?xml version='1.0' encoding='utf-8'?><a/>", {"start", "declaration utf-8"}},
   };
   for (const auto &c : cases) {
-    Tree tree{xml_tree_load(put(c.document).c_str(), XmlPositions::kRecord, nullptr)};
+    Recorder recorder;
+    Tree tree{xml_tree_load(put(c.document).c_str(), nullptr, &recorder)};
     ASSERT_NE(tree.root, nullptr) << c.document;
-    XmlEncodingFacts facts = xml_tree_encoding(tree.root);
-    EXPECT_EQ(facts.utf8_byte_order_mark, c.mark) << c.document;
-    EXPECT_STREQ(facts.declared, c.declared) << c.document;
-  }
-}
-
-// Each comment with where it begins and the element it stands directly before.
-TEST_F(TreeLoaderTest, CommentsKnowTheElementTheyStandBefore) {
-  Tree tree{xml_tree_load(put("<!-- p -->\n<a>\n"
-                              "  <!--1--> <!-- 2 --><?pi?>\n  <b/>\n"
-                              "  <!--3-->x<c/>\n"
-                              "  <c><!--4--></c>\n"
-                              "  <d>\xc3\xa4<!--5--><e/></d>\n"
-                              "</a>\n<!-- after -->")
-                              .c_str(),
-                          XmlPositions::kRecord, nullptr)};
-  ASSERT_NE(tree.root, nullptr);
-  const XmlNode *b = child(tree.root, 0);
-  const XmlNode *e = child(child(tree.root, 3), 0);
-  const struct {
-    const char *text, *at;
-    const XmlNode *before;
-  } expected[] = {
-      {" p ", "1:1", tree.root},   {"1", "3:3", b},       {" 2 ", "3:12", b},
-      {"3", "5:3", nullptr},       {"4", "6:6", nullptr}, {"5", "7:7", e},
-      {" after ", "9:1", nullptr},
-  };
-  std::span<const XmlComment> comments = xml_tree_comments(tree.root);
-  ASSERT_EQ(comments.size(), std::size(expected));
-  for (std::size_t i = 0; i < comments.size(); ++i) {
-    EXPECT_STREQ(comments[i].text, expected[i].text) << i;
-    EXPECT_EQ(at(comments[i].position), expected[i].at) << i;
-    EXPECT_EQ(comments[i].before, expected[i].before) << i;
+    recorder.told.resize(c.told.size());
+    EXPECT_EQ(recorder.told, c.told) << c.document;
   }
 }
 
 TEST_F(TreeLoaderTest, FilesThatCannotBeReadSayTheSystemsReason) {
   XmlLoadError missing;
-  EXPECT_EQ(xml_tree_load((dir_ / "missing.xml").c_str(), XmlPositions::kRecord, &missing),
-            nullptr);
+  EXPECT_EQ(xml_tree_load((dir_ / "missing.xml").c_str(), &missing), nullptr);
   EXPECT_EQ(missing.reason, "No such file or directory");
   EXPECT_EQ(at(missing.position), "0:0");
   XmlLoadError directory;
-  EXPECT_EQ(xml_tree_load(dir_.path().c_str(), XmlPositions::kRecord, &directory), nullptr);
+  EXPECT_EQ(xml_tree_load(dir_.path().c_str(), &directory), nullptr);
   EXPECT_EQ(directory.reason, "not a regular file");
+}
+
+// A text in memory is the file it would be: the same tree, told the same.
+TEST_F(TreeLoaderTest, ATextInMemoryLoadsAsItsFile) {
+  const std::string documents[] = {
+      "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a x='\xE9'>\r\n<b>&#x20;t</b><!--c--></a>",
+      "\xEF\xBB\xBF<a><b>\xC3\xA9</b></a>",
+      "\xFF\xFE" + utf16("<a>\n<b>x</b></a>", "UTF-16LE"),
+      std::string("<a>\0</a>", 8),
+  };
+  for (const std::string &document : documents) {
+    Recorder from_file;
+    Recorder from_memory;
+    XmlLoadError file_error;
+    XmlLoadError memory_error;
+    Tree file{xml_tree_load(put(document).c_str(), &file_error, &from_file)};
+    Tree memory{xml_tree_load_text(document, &memory_error, &from_memory)};
+    EXPECT_EQ(file.root == nullptr, memory.root == nullptr) << document;
+    EXPECT_EQ(from_file.told, from_memory.told) << document;
+    EXPECT_EQ(file_error.reason, memory_error.reason) << document;
+    EXPECT_EQ(at(file_error.position), at(memory_error.position)) << document;
+  }
 }
 
 // The loader keeps the parser of a small file for the next one: whatever the
@@ -284,15 +281,16 @@ TEST_F(TreeLoaderTest, EachFileIsReadAfreshWhateverCameBefore) {
   };
   for (const auto &f : files) {
     XmlLoadError error;
-    Tree tree{xml_tree_load(put(f.document).c_str(), XmlPositions::kRecord, &error)};
+    Recorder recorder;
+    Tree tree{xml_tree_load(put(f.document).c_str(), &error, &recorder)};
     if (f.reason != nullptr) {
       EXPECT_EQ(tree.root, nullptr) << f.document;
       EXPECT_EQ(error.reason, f.reason) << f.document;
       continue;
     }
     ASSERT_NE(tree.root, nullptr) << f.document << ": " << error.reason;
-    EXPECT_EQ(at(tree.root), "3:1") << f.document;
-    EXPECT_EQ(at(child(tree.root, 0)), "4:1") << f.document;
+    EXPECT_EQ(Recorder::start_of(tree.root), "3:1") << f.document;
+    EXPECT_EQ(Recorder::start_of(child(tree.root, 0)), "4:1") << f.document;
     const char *body = child(tree.root, 0)->body;
     if (f.document.find("\xC3\xA9") != std::string::npos ||
         f.document.find('\xE9') != std::string::npos) {
@@ -313,7 +311,7 @@ TEST_F(TreeLoaderTest, ManyDistinctNamesKeepTheirNames) {
       document += part;
   }
   document += "</root>";
-  Tree tree{xml_tree_load(put(document).c_str(), XmlPositions::kSkip, nullptr)};
+  Tree tree{xml_tree_load(put(document).c_str())};
   ASSERT_NE(tree.root, nullptr);
   ASSERT_EQ(g_list_length(tree.root->children), guint{2 * kNames});
   int i = 0;
@@ -331,45 +329,78 @@ TEST_F(TreeLoaderTest, ManyDistinctNamesKeepTheirNames) {
   }
 }
 
-// Every element's position, in document order.
-void walk_positions(const XmlNode *node, std::vector<std::string> *out) {
-  out->push_back(std::string(node->name) + "@" + at(node));
+// Every element's start, in document order, as the loader tells it.
+void walk_starts(const XmlNode *node, std::vector<std::string> *out) {
+  out->push_back(std::string(node->name) + "@" + Recorder::start_of(node));
   for (GList *c = node->children; c != nullptr; c = c->next) {
-    walk_positions(static_cast<const XmlNode *>(c->data), out);
+    walk_starts(static_cast<const XmlNode *>(c->data), out);
   }
 }
 
-// The positions of a UTF-8 text with line feeds alone are counted by the
-// loader itself, those of any other text by the parser: the same document in
-// UTF-8 and in UTF-16 puts every element at the same line and column.
-TEST_F(TreeLoaderTest, Utf8PositionsAreTheParsersOwn) {
+// Every element's start as expat counts it: lines from 1, columns from 0, a
+// byte order mark as a column of the first line.
+std::vector<std::string> parser_starts(const std::string &document) {
+  struct Counted {
+    XML_Parser parser;
+    bool mark;
+    std::vector<std::string> starts;
+  } counted{XML_ParserCreate(nullptr), false, {}};
+  counted.mark = document.rfind("\xEF\xBB\xBF", 0) == 0 || document.rfind("\xFF\xFE", 0) == 0 ||
+                 document.rfind("\xFE\xFF", 0) == 0;
+  XML_SetUserData(counted.parser, &counted);
+  XML_SetStartElementHandler(counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
+    auto *c = static_cast<Counted *>(data);
+    auto line = static_cast<unsigned>(XML_GetCurrentLineNumber(c->parser));
+    auto column = static_cast<unsigned>(XML_GetCurrentColumnNumber(c->parser)) + 1;
+    if (c->mark && line == 1 && column > 1) column -= 1;
+    c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
+                        std::to_string(column));
+  });
+  EXPECT_EQ(XML_Parse(counted.parser, document.data(), static_cast<int>(document.size()), XML_TRUE),
+            XML_STATUS_OK);
+  XML_ParserFree(counted.parser);
+  return counted.starts;
+}
+
+// The loader counts positions from the bytes itself; they are the parser's
+// own, in every encoding the parser reads, with every kind of line end.
+TEST_F(TreeLoaderTest, PositionsAreTheParsersOwn) {
   const std::string documents[] = {
       "<a>\n <b/>\n\t<c x='1\n2'/>\n<d>\n\n</d>\n\n<e/></a>",
       std::string("<a><!-- \u00e4\n\u20ac --><b>\u00df<c/></b><?pi \n?>") +
           "<![CDATA[\n\u00e9\n]]><d y=\"&#10;\u00f6\"/></a>",
-      "\n\n<a>\u4e2d\u6587<b/>\u00e9\u00e9\u00e9<c/>\n\u00e9<d/></a>",
+      "\n\n<a>\u4e2d\u6587<b/>\u00e9\u00e9\u00e9<c/>\n\u00e9<d/>\U0001F4A1<f/></a>",
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a>\u00e9\n  <b/></a>",
-      "<a>\n <b/>\r\n\t<c x='1\n2'/>\r<d>\r\n\r\n</d>\n\r<e/></a>",  // CRs: the parser counts
+      "<a>\n <b/>\r\n\t<c x='1\n2'/>\r<d>\r\n\r\n</d>\n\r<e/></a>",
   };
   for (const std::string &utf8 : documents) {
-    std::vector<std::string> counted, parsers;
-    Tree own{xml_tree_load(put(utf8).c_str(), XmlPositions::kRecord, nullptr)};
-    ASSERT_NE(own.root, nullptr) << utf8;
-    walk_positions(own.root, &counted);
     std::string declared = utf8;
     if (size_t at = declared.find("utf-8"); at != std::string::npos)
       declared.replace(at, 5, "UTF-16");
-    gsize length = 0;
-    g_autofree gchar *wide =
-        g_convert(declared.c_str(), -1, "UTF-16LE", "UTF-8", nullptr, &length, nullptr);
-    ASSERT_NE(wide, nullptr);
-    XmlLoadError error;
-    Tree theirs{xml_tree_load(put("\xFF\xFE" + std::string(wide, length)).c_str(),
-                              XmlPositions::kRecord, &error)};
-    ASSERT_NE(theirs.root, nullptr) << utf8 << ": " << error.reason;
-    walk_positions(theirs.root, &parsers);
-    EXPECT_EQ(counted, parsers) << utf8;
+    const std::string forms[] = {
+        utf8,
+        "\xEF\xBB\xBF" + utf8,
+        "\xFF\xFE" + utf16(declared, "UTF-16LE"),
+        utf16(declared, "UTF-16BE"),
+    };
+    for (const std::string &document : forms) {
+      std::vector<std::string> counted;
+      Recorder recorder;
+      Tree tree{xml_tree_load(put(document).c_str(), nullptr, &recorder)};
+      ASSERT_NE(tree.root, nullptr) << utf8;
+      walk_starts(tree.root, &counted);
+      EXPECT_EQ(counted, parser_starts(document)) << utf8;
+    }
   }
+  // A one-byte encoding: a byte is a character.
+  const std::string latin1 =
+      "<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<a>\xE9\xE9<b/>\r\n\xA9<c/></a>";
+  std::vector<std::string> counted;
+  Recorder recorder;
+  Tree tree{xml_tree_load(put(latin1).c_str(), nullptr, &recorder)};
+  ASSERT_NE(tree.root, nullptr);
+  walk_starts(tree.root, &counted);
+  EXPECT_EQ(counted, parser_starts(latin1));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The XML node library: the project's tree loader behind the fixed C
-// interface, without positions.
+// interface, with neither reasons nor an observer.
 #include <xmlnode/xmlnode.h>
 
 #include "xml/tree_loader.h"
@@ -7,7 +7,7 @@
 extern "C" {
 
 XmlNode *xmlnode_load_file(const gchar *path) {
-  return xml_tree_load(path, XmlPositions::kSkip, nullptr);
+  return xml_tree_load(path);
 }
 
 void xmlnode_free(XmlNode *node) {

@@ -1,0 +1,63 @@
+// What a caller of the tree loader learns of a document beside its tree, as
+// the loader parses it: where each element's markup stands, the comments, how
+// text was written, the encoding. A loader without an observer records none
+// of it and sets none of the parser's handlers that would tell it.
+#pragma once
+
+#include <glib.h>
+
+#include <span>
+#include <string_view>
+
+#include <xmlnode/xmlnode.h>
+
+#include "xml/text_positions.h"
+
+// How a piece of an element's text is written in the file.
+enum class XmlTextKind : std::uint8_t {
+  kPlain,      // as it is
+  kCdata,      // inside a CDATA section
+  kReference,  // a character reference (&#x20;) or a predefined entity (&amp;)
+};
+
+class XmlObserver {
+ public:
+  virtual ~XmlObserver() = default;
+
+  // Bytes that the loader keeps beside each element of the tree for the
+  // observer, zeroed, aligned for a pointer: xml_element_room gives them for
+  // as long as the tree lives. Asked once per document.
+  virtual gsize element_room() const { return 0; }
+
+  // Before anything else: whether the text starts with a UTF-8 byte order
+  // mark.
+  virtual void document_start(bool /*utf8_byte_order_mark*/) {}
+
+  // The XML declaration, with the encoding it names, or NULL.
+  virtual void xml_declaration(const gchar * /*encoding*/) {}
+
+  // An element's start tag, from its '<' to just past its '>'. |node| is in
+  // the tree with its name and attributes, but no body yet; |attribute_uris|
+  // holds the namespace URI of each of its attributes in order, NULL for one
+  // in none, each kept as long as the tree.
+  virtual void element_start(const XmlNode * /*node*/, XmlPosition /*start*/,
+                             XmlPosition /*tag_end*/,
+                             std::span<const gchar *const> /*attribute_uris*/) {}
+
+  // The element's end: where its body ends (its end tag's '<'; for an empty
+  // element tag, where that ends) and just past its end tag. Its body is set.
+  virtual void element_end(const XmlNode * /*node*/, XmlPosition /*body_end*/,
+                           XmlPosition /*end*/) {}
+
+  // Character data, in the order of the text: inside the innermost open
+  // element, or between markup outside the root. The loader trims each
+  // element's body of the XML white space around it, however it was written.
+  virtual void text(std::string_view /*text*/, XmlTextKind /*kind*/) {}
+
+  // A comment, with where its "<!--" begins.
+  virtual void comment(const gchar * /*text*/, XmlPosition /*start*/) {}
+};
+
+// The room beside |node|, an element of a tree loaded with an observer that
+// asked for some.
+void *xml_element_room(const XmlNode *node);
