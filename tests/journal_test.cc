@@ -160,7 +160,7 @@ TEST(Journal, OperatorFindsTheLinesWithTheirFieldsAndExplanations) {
   std::string explained = read_file(out / "explained");
   for (const std::string &text :
        {"Subject: Declaration file could not be loaded: " + dir.path() + "/lights/bad %s",
-        "What to do: Run \"event-declaration-validate " + dir.path() + "/lights/bad %s",
+        "What to do: Check that the file can be read (\"ls -l " + dir.path() + "/lights/bad %s",
         std::string("Subject: Not a valid declaration file: "),
         std::string("Subject: The event system refused to withdraw a declaration of Doors"),
         std::string("What to do: Usually nothing: the declaration is already gone.")}) {

@@ -22,8 +22,9 @@
 namespace {
 
 // The warning for the entry at |path| that add mode skips, being |kind|.
-std::string skipped_line(const std::string &path, const char *kind) {
-  return path + ":1:1: warning: add mode skips this entry: it is " + kind + "\n";
+// The skipped-entry warning for |path|, for which add mode skips it.
+std::string skipped_line(const std::string &path, const std::string &why) {
+  return path + ":1:1: warning: add mode skips this entry: " + why + "\n";
 }
 
 const std::string kFixtures = FIXTURES_DIR;
@@ -112,30 +113,29 @@ const std::vector<Expected> kDiagnostics = {
      "element Boolean is in the namespace \"urn:example:x\": it is read as Boolean all the same"},
     {"validate/items.xml", 2, 3, "warning", "item-without-key",
      "Item has no Key: add mode passes its key without a name, and the event system decides "
-     "(the stand-in refuses the whole declaration)"},
+     "what becomes of the declaration"},
     {"validate/items.xml", 7, 5, "warning", "key-replaced",
      "second Key in this Item: its name \"second\" replaces \"first\" (line 6)"},
     {"validate/items.xml", 9, 5, "warning", "value-replaced",
      "second value element in this Item: Boolean replaces the type and value of the Integer at "
      "line 8"},
     {"validate/items.xml", 12, 5, "warning", "duplicate-tag",
-     "tag \"data\" is given twice in this Item (first at line 10): add mode passes it twice, "
-     "and the event system decides (the stand-in keeps it twice)"},
+     "tag \"data\" is given again in this Item (first at line 10): add mode passes it each time "
+     "it is given, and the event system decides what the key keeps"},
     {"validate/items.xml", 15, 5, "warning", "duplicate-key",
      "key \"second\" is declared again (first at line 7): add mode passes this Item for the same "
-     "key, and the event system decides what the key keeps (the stand-in: this Item's type, "
-     "value and name space, the tags of both)"},
+     "key too, and the event system decides what the key keeps"},
     // Past the first few tags of an Item, repeats are still found.
     {"validate/many-tags.xml", 24, 5, "warning", "duplicate-tag",
-     "tag \"t3\" is given twice in this Item (first at line 7): add mode passes it twice, and the "
-     "event system decides (the stand-in keeps it twice)"},
+     "tag \"t3\" is given again in this Item (first at line 7): add mode passes it each time it "
+     "is given, and the event system decides what the key keeps"},
     {"validate/many-tags.xml", 25, 5, "warning", "duplicate-tag",
-     "tag \"t19\" is given twice in this Item (first at line 23): add mode passes it twice, and "
-     "the event system decides (the stand-in keeps it twice)"},
+     "tag \"t19\" is given again in this Item (first at line 23): add mode passes it each time "
+     "it is given, and the event system decides what the key keeps"},
     {"validate/mismatched.xml", 4, 5, "error", "load-failed", "mismatched tag"},
     {"validate/no-item.xml", 1, 1, "warning", "no-item",
      "Declaration has no Item: add mode passes a declaration without keys, and the event "
-     "system decides (the stand-in registers it empty)"},
+     "system decides whether it takes it"},
     {"validate/numbers.xml", 2, 21, "warning", "number-not-whole",
      "Integer \"12abc\" is not wholly a number: it reads as 12"},
     {"validate/numbers.xml", 3, 21, "warning", "number-out-of-range",
@@ -194,7 +194,7 @@ const std::vector<Expected> kDiagnostics = {
     // line 13); never for errors; each that silences nothing is a warning.
     {"validate/suppressions.xml", 3, 1, "warning", "ignored-text",
      "text inside Declaration is ignored: \"stray\""},
-    {"validate/suppressions.xml", 12, 3, "warning", "unused-suppression",
+    {"validate/suppressions.xml", 12, 73, "warning", "unused-suppression",
      "the suppression of number-octal silences nothing: no such warning is left where it "
      "stands; remove it from the comment"},
     {"validate/suppressions.xml", 20, 5, "warning", "number-octal",
@@ -202,7 +202,7 @@ const std::vector<Expected> kDiagnostics = {
     {"validate/suppressions.xml", 21, 5, "warning", "unused-suppression",
      "the suppression before no element silences nothing: put it directly before the element "
      "the warning is about"},
-    {"validate/suppressions.xml", 23, 3, "warning", "unused-suppression",
+    {"validate/suppressions.xml", 23, 42, "warning", "unused-suppression",
      "the suppression of \"numbr-octal\" silences nothing: no code has that name "
      "(event-declaration-validate --help lists them)"},
     {"validate/suppressions.xml", 24, 3, "warning", "unused-suppression",
@@ -211,9 +211,9 @@ const std::vector<Expected> kDiagnostics = {
     {"validate/suppressions.xml", 25, 3, "warning", "unused-suppression",
      "the suppression \"event-declaration-validate: ignore\" silences nothing: it is not "
      "understood; write it as <!-- event-declaration-validate: ignore CODE[,CODE...] -->"},
-    {"validate/suppressions.xml", 29, 3, "warning", "unused-suppression",
-     "the suppression of key-attribute silences nothing: key-attribute is an error, which add "
-     "mode rejects and no comment silences"},
+    {"validate/suppressions.xml", 29, 43, "warning", "unused-suppression",
+     "the suppression of key-attribute silences nothing: it is an error, which add mode rejects "
+     "and no comment silences"},
     {"validate/suppressions.xml", 31, 5, "error", "key-attribute",
      "Expected attribute \"NameSpace\" or \"NiceName\", found Unit"},
     {"validate/suppressions.xml", 33, 3, "warning", "unused-suppression",
@@ -539,7 +539,7 @@ TEST(Validator, RepeatedKeysAmongManyAreFound) {
       expected += warning_at(1);
       expected +=
           "Item has no Key: add mode passes its key without a name, and the event system "
-          "decides (the stand-in refuses the whole declaration)\n";
+          "decides what becomes of the declaration\n";
       continue;
     }
     const std::string name = "key_" + std::to_string(key);
@@ -549,8 +549,8 @@ TEST(Validator, RepeatedKeysAmongManyAreFound) {
       expected += "key \"" + name + "\" is declared again (first at line ";
       expected += std::to_string(2 + key);
       expected +=
-          "): add mode passes this Item for the same key, and the event system decides what the "
-          "key keeps (the stand-in: this Item's type, value and name space, the tags of both)\n";
+          "): add mode passes this Item for the same key too, and the event system decides what "
+          "the key keeps\n";
     }
   }
   text += "</Declaration>\n";
@@ -620,9 +620,9 @@ TEST_F(ValidatorDirectory, ChecksRegularFilesAndLinksWhateverTheirNames) {
     std::string expected;
     for (const std::string &entry : listing()) {
       const std::string path = app() + "/" + entry;
-      if (entry == "sub" || entry == "dirlink") expected += skipped_line(path, "a directory");
-      if (entry == "dangling.xml") expected += skipped_line(path, "a link to nothing");
-      if (entry == "fifo.xml") expected += skipped_line(path, "not a regular file");
+      if (entry == "sub" || entry == "dirlink") expected += skipped_line(path, "it is a directory");
+      if (entry == "dangling.xml") expected += skipped_line(path, "it is a link to nothing");
+      if (entry == "fifo.xml") expected += skipped_line(path, "it is not a regular file");
       if (entry == "a.xml")
         expected += path + ":1:1: error: Expected Declaration, found Declarations\n";
       if (entry == "b") expected += path + ":1:20: error: \"key\" element has no body\n";
@@ -656,16 +656,15 @@ TEST_F(ValidatorDirectory, NamesThatRegisterOtherwiseThanMeant) {
         expected.push_back({prefix, 1, 1, "warning", "duplicate-declaration",
                             "declares \"lamp\" like \"" + other +
                                 "\": add mode passes both under one name, this one later, and "
-                                "the event system decides (the stand-in keeps the later: this "
-                                "one)"});
+                                "the event system decides which it keeps"});
       }
       lamp_seen = true;
     }
     if (entry == ".xml") {
       expected.push_back({prefix, 1, 1, "warning", "empty-declaration-name",
                           "the file name starts with \".xml\", so the declaration name is empty: "
-                          "add mode passes the empty name, and the event system decides (the "
-                          "stand-in refuses the declaration)"});
+                          "add mode passes the empty name, and the event system decides whether "
+                          "it takes it"});
     }
     if (entry == "notes") {
       expected.push_back({prefix, 1, 1, "warning", "name-without-xml",
@@ -706,14 +705,13 @@ TEST_F(ValidatorDirectory, FilesGivenOneByOneGetTheNameChecksOfTheirDirectory) {
   const std::vector<Expected> expected = {
       {"app/.xml", 1, 1, "warning", "empty-declaration-name",
        "the file name starts with \".xml\", so the declaration name is empty: add mode passes "
-       "the empty name, and the event system decides (the stand-in refuses the declaration)"},
+       "the empty name, and the event system decides whether it takes it"},
       {"app/lamp.xml~", 1, 1, "warning", "name-after-xml",
        "the declaration name ends at the first \".xml\": it is registered as \"lamp\", and "
        "\"~\" is dropped"},
       {"app/lamp.xml~", 1, 1, "warning", "duplicate-declaration",
        "declares \"lamp\" like \"lamp.xml\": add mode passes both under one name, in the order "
-       "the directory lists them, and the event system decides (the stand-in keeps the one "
-       "passed later)"},
+       "the directory lists them, and the event system decides which it keeps"},
       {"app/notes", 1, 1, "warning", "name-without-xml",
        "the file name has no \".xml\": the declaration is registered under the whole name "
        "\"notes\""},
@@ -734,7 +732,7 @@ TEST_F(ValidatorDirectory, SuppressionsBeforeTheRootCoverTheFileAndItsName) {
   ValidatorResult result = run_validator({"--strict", app()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, app() +
-                            "/stale.xml:1:1: warning: the suppression of number-octal "
+                            "/stale.xml:1:41: warning: the suppression of number-octal "
                             "silences nothing: no such warning is left where it stands; "
                             "remove it from the comment\n");
   ValidatorResult off = run_validator({"--strict", "--severity", "unused-suppression=off", app()});
@@ -769,11 +767,27 @@ TEST_F(ValidatorDirectory, EmptyDirectoryIsClean) {
   EXPECT_EQ(result.out, "");
 }
 
-TEST_F(ValidatorDirectory, FilePathThatIsNoRegularFileFailsToLoad) {
-  ASSERT_EQ(mkfifo((app() + "/fifo").c_str(), 0600), 0);
-  ValidatorResult result = run_validator({app() + "/fifo"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, app() + "/fifo:1:1: error: not a regular file\n");
+// A file given by name is an entry of its directory: one that add mode would
+// skip is said to be skipped, as in the directory; only a PATH that names no
+// entry at all is a fault.
+TEST_F(ValidatorDirectory, FileGivenByNameThatAddModeWouldSkipIsSaidToBeSkipped) {
+  ASSERT_EQ(mkfifo((app() + "/fifo.xml").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (app() + "/dangling.xml").c_str()), 0);
+  make_dir(app() + "/sub.xml");
+  const std::string fifo = app() + "/fifo.xml";
+  const std::string dangling = app() + "/dangling.xml";
+  ValidatorResult result = run_validator({fifo, dangling});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, skipped_line(fifo, "it is not a regular file") +
+                            skipped_line(dangling, "it is a link to nothing"));
+  EXPECT_EQ(run_validator({"--strict", fifo}).status, 1);
+
+  ValidatorResult missing = run_validator({app() + "/missing.xml"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "event-declaration-validate: " + app() + "/missing.xml: No such file or directory\n");
 }
 
 // Gives a directory its mode back when the test ends, so that it can go.
@@ -801,7 +815,7 @@ TEST_F(ValidatorDirectory, EntriesOfADirectoryThatCannotBeSearchedAreSkipped) {
   EXPECT_EQ(result->err, "");
   std::string expected;
   for (const std::string &entry : listing()) {
-    expected += skipped_line(app() + "/" + entry, "a link to nothing");
+    expected += skipped_line(app() + "/" + entry, "it cannot be examined: Permission denied");
   }
   EXPECT_EQ(result->out, expected);
 }
@@ -853,7 +867,7 @@ TEST_F(ValidatorDirectory, EntriesWhosePathsAreTooLongAreSkipped) {
   g_autoptr(GDir) listing = g_dir_open(deep.c_str(), 0, nullptr);
   ASSERT_NE(listing, nullptr);
   while (const gchar *name = g_dir_read_name(listing)) {
-    expected += skipped_line(deep + "/" + name, "a link to nothing");
+    expected += skipped_line(deep + "/" + name, "it cannot be examined: File name too long");
   }
   EXPECT_EQ(result.out, expected);
 }

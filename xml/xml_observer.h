@@ -49,8 +49,8 @@ class XmlObserver {
   virtual void element_end(const XmlNode * /*node*/, XmlPosition /*body_end*/,
                            XmlPosition /*end*/) {}
 
-  // Character data, in the order of the text: inside the innermost open
-  // element, or between markup outside the root. The loader trims each
+  // Character data of the innermost open element, in the order of the text
+  // (the parser reports none outside the root). The loader trims each
   // element's body of the XML white space around it, however it was written.
   virtual void text(std::string_view /*text*/, XmlTextKind /*kind*/) {}
 
