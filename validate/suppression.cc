@@ -3,8 +3,10 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "problems/problems.h"
 #include "validate/quote.h"
@@ -56,19 +58,68 @@ Diagnostic at(XmlSpan span, Args... args) {
   return message_diagnostic<kMessage>(span.from, span, args...);
 }
 
-// The codes of the list |list| that starts at byte |offset| of |comment|,
-// after "ignore", each with its place. Each entry that names no warning a
-// comment can silence is reported at its place.
-void read_codes(const CommentFacts &comment, std::string_view list, std::size_t offset,
-                FileDiagnostics *file, Suppression *out) {
+// One entry of a suppression's list of codes: its name, trimmed, and where it
+// starts and ends in the comment.
+struct Entry {
+  std::string name;
+  XmlSpan span;
+};
+
+// The entries of the list |list| that starts at byte |offset| of |comment|,
+// in order.
+std::vector<Entry> entries_of(const CommentFacts &comment, std::string_view list,
+                              std::size_t offset) {
+  std::vector<Entry> entries;
   for (;;) {
     const std::size_t comma = list.find(',');
     const std::string_view entry = list.substr(0, comma);
     std::size_t lead = 0;
     while (lead < entry.size() && is_space(entry[lead])) ++lead;
-    const std::string name(trimmed(entry));
+    std::string name(trimmed(entry));
     const XmlPosition from = place_in(comment, offset + lead);
-    const XmlSpan span{from, after(from, name)};
+    const XmlPosition to = after(from, name);
+    entries.push_back({std::move(name), {from, to}});
+    if (comma == std::string_view::npos) return entries;
+    list.remove_prefix(comma + 1);
+    offset += comma + 1;
+  }
+}
+
+// The comment's text trimmed, when it starts as a suppression does.
+std::optional<std::string_view> suppression_text(const CommentFacts &comment) {
+  std::string_view text = trimmed(comment.text);
+  if (!text.starts_with(kPrefix)) return std::nullopt;
+  return text;
+}
+
+// The list of codes of a suppression whose trimmed text is |text|, after
+// "ignore"; nothing when it is not written so.
+std::optional<std::string_view> code_list(std::string_view text) {
+  std::string_view rest = text.substr(kPrefix.size());
+  while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+  if (!rest.starts_with(kVerb) || rest.size() == kVerb.size() || !is_space(rest[kVerb.size()]))
+    return std::nullopt;
+  return rest.substr(kVerb.size());
+}
+
+// The entries of |comment| when it is a suppression written as one.
+std::optional<std::vector<Entry>> suppression_entries(const CommentFacts &comment) {
+  const std::optional<std::string_view> text = suppression_text(comment);
+  if (!text) return std::nullopt;
+  const std::optional<std::string_view> list = code_list(*text);
+  if (!list) return std::nullopt;
+  return entries_of(comment, *list, static_cast<std::size_t>(list->data() - comment.text.data()));
+}
+
+// The codes of the list |list| that starts at byte |offset| of |comment|,
+// after "ignore", each with its place. Each entry that names no warning a
+// comment can silence is reported at its place.
+void read_codes(const CommentFacts &comment, std::string_view list, std::size_t offset,
+                FileDiagnostics *file, Suppression *out) {
+  for (const Entry &entry : entries_of(comment, list, offset)) {
+    const std::string &name = entry.name;
+    const XmlSpan span = entry.span;
+    const XmlPosition from = span.from;
     const CodeInfo *info = find_code(name);
     if (name.empty()) {
       warn(file, at<Message::kSuppressionWithoutCode>(span, kSuppressionForm));
@@ -82,29 +133,24 @@ void read_codes(const CommentFacts &comment, std::string_view list, std::size_t 
                             [&](const Suppression::Named &n) { return n.code == info->code; })) {
       out->codes.push_back({info->code, from});
     }
-    if (comma == std::string_view::npos) return;
-    list.remove_prefix(comma + 1);
-    offset += comma + 1;
   }
 }
 
 // |comment| as a suppression, read into |out|; false when it is none or
 // silences nothing.
 bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppression *out) {
-  const std::string_view whole = comment.text;
-  std::string_view text = trimmed(whole);
-  if (!text.starts_with(kPrefix)) return false;
-  const XmlSpan comment_span{comment.position, after(place_in(comment, whole.size()), "-->")};
-  std::string_view rest = text.substr(kPrefix.size());
-  while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
-  if (!rest.starts_with(kVerb) || rest.size() == kVerb.size() || !is_space(rest[kVerb.size()])) {
+  const std::optional<std::string_view> text = suppression_text(comment);
+  if (!text) return false;
+  const XmlSpan comment_span = comment_extent(comment);
+  const std::optional<std::string_view> list = code_list(*text);
+  if (!list) {
     warn(file, at<Message::kSuppressionNotUnderstood>(comment_span,
-                                                      quoted(std::string(text).c_str()).c_str(),
+                                                      quoted(std::string(*text).c_str()).c_str(),
                                                       kSuppressionForm));
     return false;
   }
-  const std::string_view list = rest.substr(kVerb.size());
-  read_codes(comment, list, static_cast<std::size_t>(list.data() - whole.data()), file, out);
+  read_codes(comment, *list, static_cast<std::size_t>(list->data() - comment.text.data()), file,
+             out);
   if (comment.before == nullptr) {
     warn(file, at<Message::kSuppressionBeforeNoElement>(comment_span));
     return false;
@@ -133,6 +179,34 @@ bool covers(Suppression *s, const Diagnostic &d) {
 
 const char kSuppressionForm[] =
     "<!-- " EDH_SUPPRESSION_PREFIX " " EDH_SUPPRESSION_VERB " CODE[,CODE...] -->";
+
+XmlSpan comment_extent(const CommentFacts &comment) {
+  return {comment.position, after(place_in(comment, comment.text.size()), "-->")};
+}
+
+std::string suppression_comment(Code code) {
+  return std::string("<!-- " EDH_SUPPRESSION_PREFIX " " EDH_SUPPRESSION_VERB " ") +
+         code_info(code).name + " -->";
+}
+
+std::optional<SuppressionInsert> suppression_addition(const CommentFacts &comment, Code code) {
+  const std::optional<std::vector<Entry>> entries = suppression_entries(comment);
+  if (!entries) return std::nullopt;
+  return SuppressionInsert{entries->back().span.to, std::string(",") + code_info(code).name};
+}
+
+std::optional<XmlSpan> suppression_entry_removal(const CommentFacts &comment, XmlPosition entry) {
+  const std::optional<std::vector<Entry>> entries = suppression_entries(comment);
+  if (!entries) return std::nullopt;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    if ((*entries)[i].span.from != entry) continue;
+    // With the separator after it, or else the one before it.
+    if (i + 1 < entries->size()) return XmlSpan{entry, (*entries)[i + 1].span.from};
+    if (i > 0) return XmlSpan{(*entries)[i - 1].span.to, (*entries)[i].span.to};
+    return (*entries)[i].span;
+  }
+  return std::nullopt;
+}
 
 void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiagnostics *file) {
   for (const CommentFacts &comment : facts.comments()) {

@@ -7,6 +7,9 @@
 
 #include <xmlnode/xmlnode.h>
 
+#include <optional>
+#include <string>
+
 #include "validate/diagnostic.h"
 #include "validate/document_facts.h"
 
@@ -23,3 +26,25 @@ void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiag
 // Once every diagnostic of |file| is there: drops the warnings that its
 // suppressions silence, then reports each code that silenced nothing.
 void resolve_suppressions(FileDiagnostics *file);
+
+// The code actions' side: what an edit writes or removes.
+
+// A comment from its "<!--" to just past its "-->".
+XmlSpan comment_extent(const CommentFacts &comment);
+
+// A suppression of |code| alone, as a new comment.
+std::string suppression_comment(Code code);
+
+// Where a code goes into a suppression, and what to insert there.
+struct SuppressionInsert {
+  XmlPosition at;
+  std::string text;
+};
+// For |comment| written as a suppression: |code| added after its last entry;
+// nothing for any other comment.
+std::optional<SuppressionInsert> suppression_addition(const CommentFacts &comment, Code code);
+
+// For |comment| written as a suppression: what to delete to remove the entry
+// that starts at |entry| and its separator; the entry alone when it is the
+// only one; nothing when no entry starts there.
+std::optional<XmlSpan> suppression_entry_removal(const CommentFacts &comment, XmlPosition entry);

@@ -784,6 +784,30 @@ XmlNode *xml_tree_load_text(std::string_view text, XmlLoadError *error, XmlObser
   return load({-1, text}, error, observer);
 }
 
+std::string xml_declared_encoding(std::string_view text) {
+  // The declaration ends at its "?>", the text's first '>'.
+  constexpr std::string_view kStart = "<?xml";
+  const std::size_t end = text.find('>');
+  if (!text.starts_with(kStart) || end == std::string_view::npos || end >= INT_MAX) return {};
+  struct Declared {
+    XML_Parser parser;
+    std::string encoding;
+  };
+  // Read as UTF-8, whatever the declaration names.
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  if (parser == nullptr) return {};
+  Declared declared{parser, {}};
+  XML_SetUserData(parser, &declared);
+  XML_SetXmlDeclHandler(parser, [](void *data, const XML_Char *, const XML_Char *encoding, int) {
+    auto *found = static_cast<Declared *>(data);
+    if (encoding != nullptr) found->encoding = encoding;
+    XML_StopParser(found->parser, XML_FALSE);
+  });
+  (void)XML_Parse(parser, text.data(), static_cast<int>(end + 1), XML_FALSE);
+  XML_ParserFree(parser);
+  return declared.encoding;
+}
+
 void xml_tree_free(XmlNode *root) {
   if (root == nullptr) return;
   // The root's record holds its document where another element's holds its

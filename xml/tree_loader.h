@@ -34,5 +34,11 @@ XmlNode *xml_tree_load(const gchar *path, XmlLoadError *error = nullptr,
 XmlNode *xml_tree_load_text(std::string_view text, XmlLoadError *error = nullptr,
                             XmlObserver *observer = nullptr);
 
+// The encoding that the XML declaration at the start of |text| names, as the
+// parser reads it, or empty when there is none or it names none. |text| is
+// read as UTF-8 whatever it names: an editor's text before it is written out
+// in that encoding.
+std::string xml_declared_encoding(std::string_view text);
+
 // Releases the tree whose root the loader returned.
 void xml_tree_free(XmlNode *root);

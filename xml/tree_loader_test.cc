@@ -225,6 +225,27 @@ TEST_F(TreeLoaderTest, TellsTheByteOrderMarkAndTheDeclaredEncoding) {
   }
 }
 
+// An editor's text, UTF-8 whatever its declaration names, gives the name the
+// observer would be told for the file it is written out as.
+TEST(DeclaredEncoding, IsTheNameTheDeclarationGives) {
+  const struct {
+    std::string text;
+    std::string encoding;
+  } cases[] = {
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u00e9</a>", "ISO-8859-1"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a/>", "UTF-16"},
+      {"<?xml version='1.0'  encoding = 'windows-1252' standalone='yes'?><a/>", "windows-1252"},
+      {"<?xml version='1.0'?><a/>", ""},
+      {"<a/>", ""},
+      {"", ""},
+      {"<?xml", ""},
+      {" <?xml version='1.0' encoding='ISO-8859-1'?><a/>", ""},  // not at the start: none
+      {"<?xml version='1.0' encoding='ISO-8859-1'", ""},       // unfinished
+      {"<?xml-stylesheet href='a'?><a/>", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(xml_declared_encoding(c.text), c.encoding) << c.text;
+}
+
 TEST_F(TreeLoaderTest, FilesThatCannotBeReadSayTheSystemsReason) {
   XmlLoadError missing;
   EXPECT_EQ(xml_tree_load((dir_ / "missing.xml").c_str(), &missing), nullptr);
