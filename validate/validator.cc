@@ -11,6 +11,7 @@
 
 #include "problems/problems.h"
 #include "validate/explain.h"
+#include "validate/lsp/lsp_main.h"
 #include "validate/output.h"
 #include "validate/path_check.h"
 #include "validate/severity.h"
@@ -41,6 +42,7 @@ struct Options {
 
   gboolean strict = FALSE;
   gboolean version = FALSE;
+  gboolean lsp = FALSE;
   gchar *format = nullptr;
   gchar *explain = nullptr;
   gchar **severities = nullptr;
@@ -139,6 +141,8 @@ int parse(int argc, char **argv, Options *options, std::vector<std::string> *pat
       {"severity", 0, 0, G_OPTION_ARG_STRING_ARRAY, &options->severities,
        "Count a warning as an error, or drop it (repeatable; errors stay errors)",
        "CODE=error|warning|off"},
+      {"lsp", 0, 0, G_OPTION_ARG_NONE, &options->lsp,
+       "Serve the Language Server Protocol on standard input and output", nullptr},
       {"version", 0, 0, G_OPTION_ARG_NONE, &options->version, "Print the version", nullptr},
       {"help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show the options and the codes", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
@@ -256,6 +260,14 @@ int validator_main(int argc, char **argv) {
   if (int status = parse(argc, argv, &options, &paths); status != kClean) return status;
   if (options.help) return print(options.help_text);
   if (options.version) return print(std::string(kProgram) + " " + EDH_PROJECT_VERSION + "\n");
+  if (options.lsp) {
+    if (!paths.empty() || options.explain != nullptr || options.format != nullptr ||
+        options.severities != nullptr || options.strict) {
+      (void)fprintf(stderr, "%s: --lsp takes no PATH and no other option\n", kProgram);
+      return kFault;
+    }
+    return lsp_main();
+  }
   if (options.explain != nullptr) {
     if (!paths.empty()) {
       (void)fprintf(stderr, "%s: --explain takes no PATH\n", kProgram);
