@@ -19,6 +19,16 @@ function uriOf(file) {
   return pathToFileURL(file).href;
 }
 
+function sameUri(a, b) {
+  if (a === b) return true;
+  if (!a.startsWith('file:') || !b.startsWith('file:')) return false;
+  try {
+    return fileURLToPath(a) === fileURLToPath(b);
+  } catch {
+    return false;
+  }
+}
+
 // Resolves with |promise|, or rejects after |ms| saying what was awaited.
 function bounded(promise, what, ms = waitMs) {
   let timer;
@@ -104,10 +114,25 @@ function editorText(bytes) {
   return bytes.toString('utf8');
 }
 
+// Every server started, so that a failed test leaves none behind.
+const servers = new Set();
+
+function spawnServer(env) {
+  const child = spawn(validator, ['--lsp'], { stdio: ['pipe', 'pipe', 'pipe'], env: env || process.env });
+  servers.add(child);
+  child.on('exit', () => servers.delete(child));
+  return child;
+}
+
+// Kills the servers still running; for a test file's end.
+function killAll() {
+  for (const child of servers) child.kill('SIGKILL');
+}
+
 class Session {
   // Starts the server and initializes it.
   static async start({ capabilities = {}, initializationOptions, env } = {}) {
-    const child = spawn(validator, ['--lsp'], { stdio: ['pipe', 'pipe', 'pipe'], env: env || process.env });
+    const child = spawnServer(env);
     const session = new Session(child);
     session.initializeResult = await bounded(
       session.connection.sendRequest(lsp.InitializeRequest.type, {
@@ -167,12 +192,13 @@ class Session {
   }
 
   // The latest publication for |uri|, once one for |version| (or any, when
-  // undefined) has come.
+  // undefined) has come. "file:" URIs are the same when they name the same
+  // path, however they are escaped.
   diagnosticsOf(uri, version) {
     return this.waitFor(() => {
       for (let i = this.published.length - 1; i >= 0; i--) {
         const p = this.published[i];
-        if (p.uri !== uri) continue;
+        if (!sameUri(p.uri, uri)) continue;
         if (version === undefined || p.version === version) return p;
         if (p.version !== undefined && p.version > version) return undefined;
       }
@@ -181,7 +207,8 @@ class Session {
   }
 
   async open(file, text) {
-    const uri = file.includes(':') && !file.startsWith('/') ? file : uriOf(file);
+    // An absolute path, or a URI as it is.
+    const uri = file.startsWith('/') ? uriOf(file) : file;
     if (text === undefined) text = editorText(fs.readFileSync(file));
     this.versions.set(uri, 1);
     this.texts.set(uri, text);
@@ -210,7 +237,7 @@ class Session {
     await this.connection.sendNotification(lsp.DidCloseTextDocumentNotification.type,
       { textDocument: { uri } });
     return this.waitFor(() => {
-      const p = this.published.slice(before).find((q) => q.uri === uri);
+      const p = this.published.slice(before).find((q) => sameUri(q.uri, uri));
       return p === undefined ? undefined : p.diagnostics;
     }, `diagnostics cleared for ${uri}`);
   }
@@ -319,6 +346,6 @@ function commandLine(args) {
 }
 
 module.exports = {
-  Session, applyEdits, bounded, bytesLike, checkReport, commandLine, copyDir, editorText, everyCodeDirectory,
-  indexOf, lsp, positionOf, scratch, sourceDir, uriOf, validator, waitMs,
+  Session, applyEdits, bounded, bytesLike, sameUri, checkReport, commandLine, copyDir, editorText, everyCodeDirectory,
+  indexOf, killAll, lsp, positionOf, spawnServer, scratch, sourceDir, uriOf, validator, waitMs,
 };

@@ -5,6 +5,7 @@
 // it with the command line's output for the same text.
 
 const test = require('node:test');
+const { after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -13,6 +14,8 @@ const {
   Session, bytesLike, checkReport, commandLine, copyDir, editorText, everyCodeDirectory, scratch,
   sourceDir, uriOf,
 } = require('./client.js');
+
+after(() => require('./client.js').killAll());
 
 const ENTRY_CODES = new Set(['name-without-xml', 'name-after-xml', 'empty-declaration-name',
   'duplicate-declaration', 'skipped-entry']);
@@ -109,11 +112,13 @@ for (const offer of offers) {
         report.entries.push({ file: fileURLToPath(fileUri), diagnostics: published.diagnostics });
       }
       const latest = new Map();
-      for (const p of session.published) latest.set(p.uri, p);
-      for (const [fileUri, p] of latest) {
-        const name = path.basename(fileURLToPath(fileUri));
-        if (p.version === undefined && p.diagnostics.length > 0) {
-          assert.ok(expected.has(fileUri), `${name}: published, but the command line has nothing`);
+      for (const p of session.published) {
+        if (p.version === undefined) latest.set(fileURLToPath(p.uri), p);
+      }
+      const expectedPaths = new Set([...expected].map((u) => fileURLToPath(u)));
+      for (const [file, p] of latest) {
+        if (p.diagnostics.length > 0) {
+          assert.ok(expectedPaths.has(file), `${file}: published, but the command line has nothing`);
         }
       }
       assert.strictEqual(await session.stop(), 0, session.stderr);
