@@ -71,6 +71,8 @@ Incoming::Incoming(std::string_view body) {
     return;
   }
   JsonNode *params = member(object, "params");
+  // Some clients write no params as null.
+  if (params != nullptr && JSON_NODE_HOLDS_NULL(params)) params = nullptr;
   if (params != nullptr && !JSON_NODE_HOLDS_OBJECT(params) && !JSON_NODE_HOLDS_ARRAY(params)) {
     why_ = "\"params\" must be an object or an array";
     return;
