@@ -144,9 +144,8 @@ bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppre
   const XmlSpan comment_span = comment_extent(comment);
   const std::optional<std::string_view> list = code_list(*text);
   if (!list) {
-    warn(file, at<Message::kSuppressionNotUnderstood>(comment_span,
-                                                      quoted(std::string(*text).c_str()).c_str(),
-                                                      kSuppressionForm));
+    warn(file, at<Message::kSuppressionNotUnderstood>(
+                   comment_span, quoted(std::string(*text).c_str()).c_str(), kSuppressionForm));
     return false;
   }
   read_codes(comment, *list, static_cast<std::size_t>(list->data() - comment.text.data()), file,

@@ -44,11 +44,10 @@ TextEdit deletion(const TextLines &lines, gsize from, gsize to) {
   const std::string_view text = lines.text();
   const gsize start = lines.line_start(from);
   const gsize end = lines.line_end(to);
-  const bool alone =
-      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start),
-                  text.begin() + static_cast<std::ptrdiff_t>(from), is_blank) &&
-      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(to),
-                  text.begin() + static_cast<std::ptrdiff_t>(end), is_blank);
+  const bool alone = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                 text.begin() + static_cast<std::ptrdiff_t>(from), is_blank) &&
+                     std::all_of(text.begin() + static_cast<std::ptrdiff_t>(to),
+                                 text.begin() + static_cast<std::ptrdiff_t>(end), is_blank);
   if (alone) return {start, lines.next_line_start(to), ""};
   return {from, to, ""};
 }
@@ -58,9 +57,10 @@ TextEdit replacement(const TextLines &lines, XmlSpan span, std::string text) {
 }
 
 // The body of a value element replaced by |text|.
-Fix body_fix(const TextLines &lines, const ElementFacts &facts, std::string title,
-             std::string text, bool preferred) {
-  return {std::move(title), {replacement(lines, {facts.tag_end, facts.body_end}, std::move(text))},
+Fix body_fix(const TextLines &lines, const ElementFacts &facts, std::string title, std::string text,
+             bool preferred) {
+  return {std::move(title),
+          {replacement(lines, {facts.tag_end, facts.body_end}, std::move(text))},
           preferred};
 }
 
@@ -73,14 +73,16 @@ void boolean_fixes(const XmlNode *value, const TextLines &lines, std::vector<Fix
   const std::string body = value->body != nullptr ? value->body : "";
   if (body == "true" || body == "false") {
     const std::string digit = body == "true" ? "1" : "0";
-    fixes->push_back(body_fix(lines, facts, "Write " + digit + " for \"" + body + "\"", digit, true));
+    fixes->push_back(
+        body_fix(lines, facts, "Write " + digit + " for \"" + body + "\"", digit, true));
     return;
   }
   // Another word: both readings, neither preferred.
   const gint32 reading = read_integer_text(body.c_str()).value;
   for (const gint32 digit : {0, 1}) {
     const std::string text = std::to_string(digit);
-    fixes->push_back(body_fix(lines, facts, "Write " + now_reads(text, reading == digit), text, false));
+    fixes->push_back(
+        body_fix(lines, facts, "Write " + now_reads(text, reading == digit), text, false));
   }
 }
 
@@ -93,8 +95,8 @@ void octal_fixes(const XmlNode *value, const TextLines &lines, std::vector<Fix> 
   if (zeros == std::string::npos) return;
   written.erase(sign, zeros - sign);
   const std::string reading = std::to_string(read_integer_text(body.c_str()).value);
-  fixes->push_back(body_fix(lines, facts, "Write " + written + " (as written, in decimal)", written,
-                            false));
+  fixes->push_back(
+      body_fix(lines, facts, "Write " + written + " (as written, in decimal)", written, false));
   fixes->push_back(body_fix(lines, facts, "Write " + now_reads(reading, true), reading, false));
 }
 
@@ -107,7 +109,8 @@ void decimal_comma_fix(const XmlNode *value, const TextLines &lines, std::vector
   std::string written = body;
   written[comma] = '.';
   fixes->push_back(body_fix(lines, DocumentFacts::of(value),
-                            "Write " + written + " (a decimal point for the comma)", written, true));
+                            "Write " + written + " (a decimal point for the comma)", written,
+                            true));
 }
 
 // The comment whose extent holds |at|.
@@ -128,10 +131,10 @@ void unused_suppression_fixes(const Diagnostic &d, const DocumentFacts &facts,
   if (comment == nullptr) return;
   const XmlSpan extent = comment_extent(*comment);
   if (std::optional<XmlSpan> entry = suppression_entry_removal(*comment, d.position)) {
-    const std::string name(lines.text().substr(lines.offset_of(d.span.from),
-                                               lines.offset_of(d.span.to) -
-                                                   lines.offset_of(d.span.from)));
-    fixes->push_back({"Remove " + name + " from the suppression", {replacement(lines, *entry, "")}});
+    const std::string name(lines.text().substr(
+        lines.offset_of(d.span.from), lines.offset_of(d.span.to) - lines.offset_of(d.span.from)));
+    fixes->push_back(
+        {"Remove " + name + " from the suppression", {replacement(lines, *entry, "")}});
   }
   fixes->push_back({"Remove the suppression comment",
                     {deletion(lines, lines.offset_of(extent.from), lines.offset_of(extent.to))}});

@@ -30,7 +30,8 @@ bool content_length(std::string_view header, gsize *length, std::string *why) {
         g_ascii_strncasecmp(name.data(), kLengthName.data(), name.size()) != 0)
       continue;
     std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     if (value.empty() || value.size() > 12) {
       *why = "a Content-Length that is no number of bytes";

@@ -18,10 +18,10 @@ class FrameReader {
   explicit FrameReader(int fd) : fd_(fd) {}
 
   enum class Read : std::uint8_t {
-    kMessage,   // a body
-    kSkipped,   // a body too large, dropped unread: the stream reads on
-    kEnd,       // the stream ended between messages
-    kBroken,    // the stream cannot be read on: |why| says why
+    kMessage,  // a body
+    kSkipped,  // a body too large, dropped unread: the stream reads on
+    kEnd,      // the stream ended between messages
+    kBroken,   // the stream cannot be read on: |why| says why
   };
   // The next message, waiting for it.
   Read next(std::string *body, std::string *why);

@@ -84,8 +84,8 @@ Incoming::Incoming(std::string_view body) {
 
 std::string result_message(JsonNode *id, JsonNode *result) {
   JsonObject *object = envelope(id);
-  json_object_set_member(object, "result",
-                         result != nullptr ? json_node_copy(result) : json_node_new(JSON_NODE_NULL));
+  json_object_set_member(
+      object, "result", result != nullptr ? json_node_copy(result) : json_node_new(JSON_NODE_NULL));
   return written_object(object);
 }
 

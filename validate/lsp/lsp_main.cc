@@ -69,9 +69,7 @@ int lsp_main() {
         say("dropped " + why);
         server.refuse("dropped " + why);
         break;
-      case FrameReader::Read::kEnd:
-        (void)close(out);
-        return server.exit_status();
+      case FrameReader::Read::kEnd: (void)close(out); return server.exit_status();
       case FrameReader::Read::kBroken:
         say("the input cannot be read on: " + why);
         (void)close(out);

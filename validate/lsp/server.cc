@@ -67,10 +67,8 @@ const char *document_uri(JsonObject *params) {
 Server::Server(Sender send)
     : send_(std::move(send)),
       workspace_(
-          [this](const std::string &uri, std::optional<gint64> version,
-                 const FileDiagnostics &file, const TextLines *lines) {
-            publish(uri, version, file, lines);
-          },
+          [this](const std::string &uri, std::optional<gint64> version, const FileDiagnostics &file,
+                 const TextLines *lines) { publish(uri, version, file, lines); },
           [this](const std::string &message) { tell(message); }) {}
 
 void Server::send(const std::string &body) {
@@ -96,9 +94,9 @@ JsonNode *Server::range_json(gsize from, gsize to, const TextLines &lines) const
 JsonNode *Server::diagnostic_json(const Diagnostic &d, const TextLines *lines) const {
   JsonObject *object = json_object_new();
   if (lines != nullptr) {
-    json_object_set_member(object, "range",
-                           range_json(lines->offset_of(d.span.from), lines->offset_of(d.span.to),
-                                      *lines));
+    json_object_set_member(
+        object, "range",
+        range_json(lines->offset_of(d.span.from), lines->offset_of(d.span.to), *lines));
   } else {
     // A file that is not open: only its directory checks, about it as a whole.
     const TextLines none("");
@@ -146,7 +144,9 @@ void Server::receive(std::string_view body) {
       send(error_message(message.id(), RpcError::kInvalidRequest, message.why()));
       return;
     case Incoming::Kind::kResponse: return;  // the server asks nothing
-    case Incoming::Kind::kRequest: request(message.method(), message.id(), message.params()); return;
+    case Incoming::Kind::kRequest:
+      request(message.method(), message.id(), message.params());
+      return;
     case Incoming::Kind::kNotification: notification(message.method(), message.params()); return;
   }
 }
@@ -241,13 +241,14 @@ JsonNode *Server::initialize(JsonObject *params) {
     utf8 = utf8 || strcmp(name, "utf-8") == 0;
     utf32 = utf32 || strcmp(name, "utf-32") == 0;
   }
-  encoding_ = utf8 ? PositionEncoding::kUtf8 : utf32 ? PositionEncoding::kUtf32 : PositionEncoding::kUtf16;
+  encoding_ = utf8    ? PositionEncoding::kUtf8
+              : utf32 ? PositionEncoding::kUtf32
+                      : PositionEncoding::kUtf16;
 
   std::vector<std::string> problems;
-  initial_settings_ =
-      severity_settings(params != nullptr ? json_object_get_member(params, "initializationOptions")
-                                          : nullptr,
-                        &problems);
+  initial_settings_ = severity_settings(
+      params != nullptr ? json_object_get_member(params, "initializationOptions") : nullptr,
+      &problems);
   for (const std::string &problem : problems) tell(problem);
 
   JsonObject *sync = json_object_new();
@@ -379,7 +380,8 @@ JsonNode *Server::code_actions(JsonObject *params) {
     if (before(*end, lines.lsp_of(from, encoding_)) || before(lines.lsp_of(to, encoding_), *start))
       continue;
     for (Fix &fix : candidate_fixes(d, document->checked.bytes, lines)) {
-      const FileDiagnostics after = workspace_.diagnostics_with(*document, edited(document->text, fix.edits));
+      const FileDiagnostics after =
+          workspace_.diagnostics_with(*document, edited(document->text, fix.edits));
       if (!fix_holds(document->diagnostics, d, after)) continue;
       JsonArray *edits = json_array_new();
       for (const TextEdit &edit : fix.edits) {

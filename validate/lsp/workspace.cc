@@ -128,8 +128,7 @@ void Workspace::refresh(Document *document) {
   if (pending_.erase(scope) > 0 || !document->fresh) check_scope(scope);
 }
 
-FileDiagnostics Workspace::check_alone(const Document &document,
-                                       const CheckedText &checked) const {
+FileDiagnostics Workspace::check_alone(const Document &document, const CheckedText &checked) const {
   FileDiagnostics file =
       check_file(document.shown, document.path ? document.shown : document.uri, &checked.bytes);
   settle(&file, policy_);
@@ -178,8 +177,8 @@ FileDiagnostics Workspace::diagnostics_with(const Document &document, const std:
     auto found = files.find(document.shown);
     if (found != files.end()) return std::move(found->second);
   }
-  return check_alone(document,
-                     checked_text(text, document.path && file_starts_with_utf8_mark(*document.path)));
+  return check_alone(
+      document, checked_text(text, document.path && file_starts_with_utf8_mark(*document.path)));
 }
 
 void Workspace::check_scope(const std::string &scope) {
@@ -252,6 +251,7 @@ void Workspace::publish_entries(const std::string &directory,
 void Workspace::clear_entries(const std::string &directory) {
   auto found = published_entries_.find(directory);
   if (found == published_entries_.end()) return;
-  for (const std::string &uri : found->second) publish_(uri, std::nullopt, FileDiagnostics{}, nullptr);
+  for (const std::string &uri : found->second)
+    publish_(uri, std::nullopt, FileDiagnostics{}, nullptr);
   published_entries_.erase(found);
 }

@@ -54,7 +54,8 @@ using Teller = std::function<void(const std::string &message)>;
 
 class Workspace {
  public:
-  Workspace(Publisher publish, Teller tell) : publish_(std::move(publish)), tell_(std::move(tell)) {}
+  Workspace(Publisher publish, Teller tell)
+      : publish_(std::move(publish)), tell_(std::move(tell)) {}
 
   void set_policy(SeverityPolicy policy) { policy_ = std::move(policy); }
 
