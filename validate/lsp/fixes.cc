@@ -202,6 +202,7 @@ std::vector<Fix> candidate_fixes(const Diagnostic &d, std::string_view bytes,
 
 std::string edited(std::string_view text, const std::vector<TextEdit> &edits) {
   std::vector<const TextEdit *> order;
+  order.reserve(edits.size());
   for (const TextEdit &edit : edits) order.push_back(&edit);
   std::sort(order.begin(), order.end(),
             [](const TextEdit *a, const TextEdit *b) { return a->from < b->from; });

@@ -9,7 +9,7 @@
 #include <string_view>
 
 // The largest body read, and the largest header.
-inline constexpr gsize kMostBodyBytes = 256 * 1024 * 1024;
+inline constexpr gsize kMostBodyBytes = gsize{64} * 1024 * 1024;
 inline constexpr gsize kMostHeaderBytes = 8192;
 
 // Reads framed messages from a file descriptor.

@@ -37,8 +37,12 @@ SeverityPolicy policy_of(const std::vector<std::string> &settings,
   SeverityPolicy policy;
   for (const std::string &setting : settings) {
     std::string why;
-    if (!policy.set(setting, &why) && problems != nullptr)
-      problems->push_back("severity " + setting + ": " + why + "; ignored");
+    if (policy.set(setting, &why) || problems == nullptr) continue;
+    std::string problem = "severity " + setting;
+    problem += ": ";
+    problem += why;
+    problem += "; ignored";
+    problems->push_back(std::move(problem));
   }
   return policy;
 }

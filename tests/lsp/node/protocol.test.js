@@ -223,7 +223,7 @@ test('errors of the protocol, and framing it cannot read on', async (t) => {
   await t.test('a body larger than the server reads is dropped, refused, and the stream read on', async () => {
     const raw = new Raw();
     await raw.initialize();
-    const size = 256 * 1024 * 1024 + 1;
+    const size = 64 * 1024 * 1024 + 1;
     raw.write(`Content-Length: ${size}\r\n\r\n`);
     const chunk = Buffer.alloc(1024 * 1024, 0x20);
     for (let sent = 0; sent < size; sent += chunk.length) {

@@ -1,0 +1,170 @@
+// The server in-process, message by message: the exit status of each way the
+// lifecycle ends, diagnostics published only once the input is drained
+// (the latest text wins), hovers and quick fixes of the current text.
+#include "validate/lsp/server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "validate/lsp/json_rpc.h"
+
+namespace {
+
+struct Session {
+  Session()
+      : server([this](const std::string &body) {
+          sent.push_back(body);
+          return true;
+        }) {}
+
+  void send(const std::string &json) { server.receive(json); }
+  void initialize() {
+    send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+    send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+  }
+  // The messages sent of |method| (or the answers, for an empty one).
+  std::vector<JsonNodeOwner> of(const std::string &method) const {
+    std::vector<JsonNodeOwner> found;
+    for (const std::string &body : sent) {
+      JsonNodeOwner node(json_from_string(body.c_str(), nullptr));
+      const char *m = string_member(object_of(node.get()), "method");
+      if (method.empty() ? m == nullptr : m != nullptr && method == m)
+        found.push_back(std::move(node));
+    }
+    return found;
+  }
+
+  std::vector<std::string> sent;
+  Server server;
+};
+
+JsonObject *params_of(const JsonNodeOwner &node) {
+  return object_member(object_of(node.get()), "params");
+}
+
+TEST(Server, TheExitStatusIsZeroAfterShutdownAndExitOnly) {
+  const char *shutdown = R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})";
+  const char *exit = R"({"jsonrpc":"2.0","method":"exit"})";
+  const struct {
+    const char *name;
+    bool initialize;
+    std::vector<const char *> messages;
+    bool done;
+    int status;
+  } cases[] = {
+      {"shutdown, exit", true, {shutdown, exit}, true, 0},
+      {"exit alone", true, {exit}, true, 1},
+      {"shutdown alone", true, {shutdown}, false, 1},
+      {"nothing", true, {}, false, 1},
+      {"exit before initialize", false, {exit}, true, 1},
+      {"shutdown before initialize, exit", false, {shutdown, exit}, true, 1},
+  };
+  for (const auto &c : cases) {
+    Session run;
+    if (c.initialize) run.initialize();
+    for (const char *message : c.messages) run.send(message);
+    EXPECT_EQ(run.server.done(), c.done) << c.name;
+    EXPECT_EQ(run.server.exit_status(), c.status) << c.name;
+  }
+}
+
+TEST(Server, DiagnosticsComeOnceTheInputIsDrainedForTheLatestText) {
+  Session run;
+  run.initialize();
+  run.send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":
+    {"uri":"untitled:a","languageId":"xml","version":1,"text":"<Declaration/>"}}})");
+  for (int version = 2; version <= 5; ++version) {
+    run.send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":
+      {"uri":"untitled:a","version":)" +
+             std::to_string(version) +
+             R"(},"contentChanges":[{"text":"<Declaration><Item><Key>k</Key><Integer>0)" +
+             std::to_string(version) + R"(0</Integer></Item></Declaration>"}]}})");
+  }
+  EXPECT_TRUE(run.of("textDocument/publishDiagnostics").empty());
+  run.server.idle();
+  const std::vector<JsonNodeOwner> published = run.of("textDocument/publishDiagnostics");
+  ASSERT_EQ(published.size(), 1u);
+  JsonObject *params = params_of(published[0]);
+  EXPECT_EQ(integer_member(params, "version"), 5);
+  JsonArray *diagnostics = array_member(params, "diagnostics");
+  ASSERT_EQ(json_array_get_length(diagnostics), 1u);
+  JsonObject *d = json_array_get_object_element(diagnostics, 0);
+  EXPECT_STREQ(string_member(d, "code"), "number-octal");
+  EXPECT_STREQ(string_member(d, "message"),
+               "Integer \"050\" starts with 0, so it is octal: it reads as 40");
+  EXPECT_EQ(integer_member(d, "severity"), 2);
+  EXPECT_STREQ(string_member(d, "source"), "event-declaration-validate");
+  // The range is the number's text: "<Declaration><Item><Key>k</Key><Integer>" is 40 long.
+  JsonObject *range = object_member(d, "range");
+  EXPECT_EQ(integer_member(object_member(range, "start"), "character"), 40);
+  EXPECT_EQ(integer_member(object_member(range, "end"), "character"), 43);
+  // Nothing new, nothing more.
+  run.server.idle();
+  EXPECT_EQ(run.of("textDocument/publishDiagnostics").size(), 1u);
+}
+
+TEST(Server, HoversAndFixesAreOfTheCurrentText) {
+  Session run;
+  run.initialize();
+  run.send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":
+    {"uri":"untitled:b","languageId":"xml","version":1,"text":"<Declaration/>"}}})");
+  run.server.idle();
+  // A change not yet checked: the hover and the fixes check it first.
+  run.send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":
+    {"uri":"untitled:b","version":2},"contentChanges":[{"text":"<Declaration><Item><Key>k</Key><Boolean>true</Boolean></Item></Declaration>"}]}})");
+  run.send(
+      R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:b"},
+    "position":{"line":0,"character":42}}})");
+  run.send(
+      R"({"jsonrpc":"2.0","id":8,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:b"},
+    "position":{"line":0,"character":3}}})");
+  run.send(
+      R"({"jsonrpc":"2.0","id":9,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"untitled:b"},
+    "range":{"start":{"line":0,"character":0},"end":{"line":0,"character":90}},"context":{"diagnostics":[]}}})");
+  run.send(
+      R"({"jsonrpc":"2.0","id":10,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"untitled:b"},
+    "range":{"start":{"line":0,"character":0},"end":{"line":0,"character":90}},"context":{"diagnostics":[],"only":["refactor"]}}})");
+  const std::vector<JsonNodeOwner> answers = run.of("");
+  ASSERT_EQ(answers.size(), 5u);
+  JsonObject *hover = object_member(object_of(answers[1].get()), "result");
+  EXPECT_STREQ(string_member(object_member(hover, "contents"), "kind"), "markdown");
+  EXPECT_TRUE(g_str_has_prefix(string_member(object_member(hover, "contents"), "value"),
+                               "boolean-not-0-or-1 (warning)"));
+  EXPECT_TRUE(JSON_NODE_HOLDS_NULL(json_object_get_member(object_of(answers[2].get()), "result")));
+  JsonArray *actions = array_member(object_of(answers[3].get()), "result");
+  ASSERT_EQ(json_array_get_length(actions), 2u);
+  JsonObject *first = json_array_get_object_element(actions, 0);
+  EXPECT_STREQ(string_member(first, "title"), "Write 1 for \"true\"");
+  EXPECT_STREQ(string_member(first, "kind"), "quickfix");
+  EXPECT_TRUE(json_object_get_boolean_member(first, "isPreferred"));
+  JsonArray *edits =
+      array_member(object_member(object_member(first, "edit"), "changes"), "untitled:b");
+  ASSERT_EQ(json_array_get_length(edits), 1u);
+  EXPECT_STREQ(string_member(json_array_get_object_element(edits, 0), "newText"), "1");
+  EXPECT_EQ(json_array_get_length(array_member(object_of(answers[4].get()), "result")), 0u);
+}
+
+TEST(Server, ClosingClearsAndForgets) {
+  Session run;
+  run.initialize();
+  run.send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":
+    {"uri":"untitled:c","languageId":"xml","version":1,"text":"<x/>"}}})");
+  run.server.idle();
+  run.send(
+      R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"untitled:c"}}})");
+  run.server.idle();
+  const std::vector<JsonNodeOwner> published = run.of("textDocument/publishDiagnostics");
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_EQ(json_array_get_length(array_member(params_of(published[0]), "diagnostics")), 1u);
+  EXPECT_EQ(json_array_get_length(array_member(params_of(published[1]), "diagnostics")), 0u);
+  EXPECT_FALSE(json_object_has_member(params_of(published[1]), "version"));
+  run.send(
+      R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:c"},
+    "position":{"line":0,"character":0}}})");
+  EXPECT_TRUE(
+      JSON_NODE_HOLDS_NULL(json_object_get_member(object_of(run.of("")[1].get()), "result")));
+}
+
+}  // namespace
