@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLengthName = "content-length";
+// The buffer's room kept between messages.
+constexpr gsize kKeptBufferBytes = 256 * 1024;
 
 // The header's Content-Length, or false, with why, when it has none or a
 // malformed one. Other fields (Content-Type) are left alone.
@@ -114,6 +116,8 @@ bool FrameReader::take(Read *read, std::string *body, std::string *why) {
     *read = Read::kMessage;
   }
   buffer_.erase(0, frame.start + have);
+  // The room a large message took goes with it.
+  if (buffer_.empty() && buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);
   return true;
 }
 

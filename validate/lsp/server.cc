@@ -1,5 +1,7 @@
 #include "validate/lsp/server.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -221,6 +223,9 @@ void Server::notification(const std::string &method, JsonNode *params_node) {
     if (const char *uri = document_uri(params)) workspace_.saved(uri);
   } else if (method == "textDocument/didClose") {
     if (const char *uri = document_uri(params)) workspace_.close(uri);
+    // What the document's checks held goes back to the system, not only to
+    // the allocator: a large file closed leaves the server as small as before.
+    (void)malloc_trim(0);
   } else if (method == "workspace/didChangeConfiguration") {
     did_change_configuration(params);
   }
