@@ -384,6 +384,8 @@ TEST(Validator, CommandLineFaultsEndWithStatus2) {
       {{"--no-such-option", dir / "ok.xml"}, "--no-such-option"},
       {{"--explain", "no-such-code"}, "unknown code: no-such-code"},
       {{"--explain", "wrong-root", dir / "ok.xml"}, "--explain takes no PATH"},
+      {{"--lsp", dir / "ok.xml"}, "--lsp takes no PATH and no other option"},
+      {{"--lsp", "--strict"}, "--lsp takes no PATH and no other option"},
       {{dir / "missing.xml"}, "missing.xml: No such file or directory"},
       {{dir / "ok.xml", dir / "missing", dir / "ok.xml"}, "missing: No such file or directory"},
   };
@@ -575,7 +577,8 @@ TEST(Validator, VersionAndHelp) {
   EXPECT_EQ(version.out, std::string("event-declaration-validate ") + EDH_PROJECT_VERSION + "\n");
   ValidatorResult help = run_validator({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char *part : {"--strict", "--format", "--severity", "--explain", "--version", "PATH",
+  for (const char *part : {"--strict", "--format", "--severity", "--explain", "--lsp", "--version",
+                           "PATH",
                            "order the file system lists them", "--format=sarif",
                            "<!-- event-declaration-validate: ignore CODE[,CODE...] -->",
                            "Everything after \"--\" is a PATH"}) {

@@ -2,6 +2,7 @@
 // what is said of those that cannot apply.
 #include "validate/lsp/settings.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "validate/lsp/json_rpc.h"
@@ -62,6 +63,25 @@ TEST(Settings, ThePolicyTakesThemInOrderAndSaysWhatItIgnores) {
   EXPECT_NE(problems[0].find("no-such-code"), std::string::npos) << problems[0];
   EXPECT_NE(problems[1].find("loud"), std::string::npos) << problems[1];
   EXPECT_NE(problems[2].find("load-failed"), std::string::npos) << problems[2];
+}
+
+// The man page and the editors' guide tell the settings as the server reads
+// them: the option, the key of the levels and the section's name.
+TEST(Settings, TheDocsNameThemAsTheServerReadsThem) {
+  for (const char *doc : {"/doc/event-declaration-validate.1.in", "/doc/declaration-files.md"}) {
+    g_autofree gchar *text = nullptr;
+    ASSERT_TRUE(g_file_get_contents((std::string(SOURCE_DIR) + doc).c_str(), &text, nullptr,
+                                    nullptr))
+        << doc;
+    const std::string page = text;
+    const bool man = g_str_has_suffix(doc, ".1.in");
+    for (const std::string &word :
+         {std::string(man ? "\\-\\-lsp" : "--lsp"), std::string(kSettingsSection),
+          std::string(man ? "{ \"severity\": {" : "{\"severity\": {"),
+          std::string("initializationOptions"), std::string("didChangeConfiguration")}) {
+      EXPECT_NE(page.find(word), std::string::npos) << doc << ": " << word;
+    }
+  }
 }
 
 }  // namespace
