@@ -20,6 +20,12 @@ struct Session {
         }) {}
 
   void send(const std::string &json) { server.receive(json); }
+  // Opens |uri| with |text| and runs its check.
+  void open(const std::string &uri, const std::string &text) {
+    send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+         uri + R"(","languageId":"xml","version":1,"text":")" + text + R"("}}})");
+    server.idle();
+  }
   void initialize() {
     send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
     send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
@@ -108,9 +114,7 @@ TEST(Server, DiagnosticsComeOnceTheInputIsDrainedForTheLatestText) {
 TEST(Server, HoversAndFixesAreOfTheCurrentText) {
   Session run;
   run.initialize();
-  run.send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":
-    {"uri":"untitled:b","languageId":"xml","version":1,"text":"<Declaration/>"}}})");
-  run.server.idle();
+  run.open("untitled:b", "<Declaration/>");
   // A change not yet checked: the hover and the fixes check it first.
   run.send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":
     {"uri":"untitled:b","version":2},"contentChanges":[{"text":"<Declaration><Item><Key>k</Key><Boolean>true</Boolean></Item></Declaration>"}]}})");
@@ -149,9 +153,7 @@ TEST(Server, HoversAndFixesAreOfTheCurrentText) {
 TEST(Server, ClosingClearsAndForgets) {
   Session run;
   run.initialize();
-  run.send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":
-    {"uri":"untitled:c","languageId":"xml","version":1,"text":"<x/>"}}})");
-  run.server.idle();
+  run.open("untitled:c", "<x/>");
   run.send(
       R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"untitled:c"}}})");
   run.server.idle();

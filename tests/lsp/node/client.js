@@ -114,6 +114,32 @@ function editorText(bytes) {
   return bytes.toString('utf8');
 }
 
+// Those waiting for what a message may bring: each tries again at every
+// message, within the bound.
+class Waiters {
+  constructor() {
+    this.list = [];
+  }
+
+  wake() {
+    for (const waiter of this.list.slice()) waiter();
+  }
+
+  // Resolves with the first value |test| gives that is not undefined.
+  until(test, what) {
+    return bounded(new Promise((resolve) => {
+      const attempt = () => {
+        const value = test();
+        if (value === undefined) return;
+        this.list = this.list.filter((w) => w !== attempt);
+        resolve(value);
+      };
+      this.list.push(attempt);
+      attempt();
+    }), what);
+  }
+}
+
 // Every server started, so that a failed test leaves none behind.
 const servers = new Set();
 
@@ -157,7 +183,7 @@ class Session {
     // Every publication, in order, and the messages shown.
     this.published = [];
     this.messages = [];
-    this.waiters = [];
+    this.waiters = new Waiters();
     this.connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
       this.published.push(params);
       this.wake();
@@ -173,22 +199,13 @@ class Session {
   }
 
   wake() {
-    for (const waiter of this.waiters.slice()) waiter();
+    this.waiters.wake();
   }
 
   // Resolves with the first value |test| gives that is not undefined,
   // trying again at each message.
   waitFor(test, what) {
-    return bounded(new Promise((resolve) => {
-      const attempt = () => {
-        const value = test();
-        if (value === undefined) return;
-        this.waiters = this.waiters.filter((w) => w !== attempt);
-        resolve(value);
-      };
-      this.waiters.push(attempt);
-      attempt();
-    }), what);
+    return this.waiters.until(test, what);
   }
 
   // The latest publication for |uri|, once one for |version| (or any, when
@@ -346,6 +363,6 @@ function commandLine(args) {
 }
 
 module.exports = {
-  Session, applyEdits, bounded, bytesLike, sameUri, checkReport, commandLine, copyDir, editorText, everyCodeDirectory,
+  Session, Waiters, applyEdits, bounded, bytesLike, sameUri, checkReport, commandLine, copyDir, editorText, everyCodeDirectory,
   indexOf, killAll, lsp, positionOf, spawnServer, scratch, sourceDir, uriOf, validator, waitMs,
 };

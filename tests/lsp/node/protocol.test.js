@@ -10,7 +10,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  Session, bounded, commandLine, copyDir, lsp, sameUri, scratch, sourceDir, spawnServer, uriOf,
+  Session, Waiters, bounded, commandLine, copyDir, lsp, sameUri, scratch, sourceDir, spawnServer, uriOf,
 } = require('./client.js');
 
 after(() => require('./client.js').killAll());
@@ -22,7 +22,7 @@ class Raw {
     this.out = Buffer.alloc(0);
     this.stderr = '';
     this.frames = [];
-    this.waiters = [];
+    this.waiters = new Waiters();
     this.child.stdout.on('data', (d) => {
       this.out = Buffer.concat([this.out, d]);
       this.parse();
@@ -44,7 +44,7 @@ class Raw {
       if (this.out.length < end + 4 + length) return;
       this.frames.push(JSON.parse(this.out.subarray(end + 4, end + 4 + length).toString('utf8')));
       this.out = this.out.subarray(end + 4 + length);
-      for (const w of this.waiters.slice()) w();
+      this.waiters.wake();
     }
   }
 
@@ -59,16 +59,7 @@ class Raw {
 
   // The first frame from |from| on for which |test| holds.
   frame(test, what, from = 0) {
-    return bounded(new Promise((resolve) => {
-      const attempt = () => {
-        const found = this.frames.slice(from).find(test);
-        if (found === undefined) return;
-        this.waiters = this.waiters.filter((w) => w !== attempt);
-        resolve(found);
-      };
-      this.waiters.push(attempt);
-      attempt();
-    }), what);
+    return this.waiters.until(() => this.frames.slice(from).find(test), what);
   }
 
   answer(id) {
