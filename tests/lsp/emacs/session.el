@@ -135,7 +135,9 @@
       (insert (json-encode
                (list :client (format "Emacs %s, eglot from %s" emacs-version
                                      (file-name-directory (locate-library "eglot")))
-                     :encoding "utf-16"
+                     ;; What the server chose of what this eglot offers.
+                     :encoding (or (plist-get (eglot--capabilities server) :positionEncoding)
+                                   "utf-16")
                      :severity (edh-severity)
                      :states (vconcat (nreverse states))
                      :entries (vconcat (nreverse entries))))))
