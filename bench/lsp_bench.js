@@ -29,11 +29,10 @@ function ms(x) {
   return x < 10 ? x.toFixed(3) : x.toFixed(1);
 }
 
-// The server's CPU time so far, in ms, and its resident memory, in KiB.
-const tick = 1000 / 100;  // USER_HZ is 100 on Linux
+// The server's CPU time so far, in ms (the scheduler's count, in ns), and
+// its resident memory, in KiB.
 function cpu(pid) {
-  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return (Number(fields[11]) + Number(fields[12])) * tick;
+  return Number(fs.readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
 }
 function rss(pid) {
   return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);

@@ -25,6 +25,8 @@ constexpr gint64 kSeverityWarning = 2;
 constexpr gint64 kMessageWarning = 2;
 // TextDocumentSyncKind.Full.
 constexpr gint64 kSyncFull = 1;
+// A document this large, closed, gives its memory back to the system.
+constexpr gsize kLargeDocumentBytes = 256 * 1024;
 
 JsonNode *object_node(JsonObject *object) {
   JsonNode *node = json_node_new(JSON_NODE_OBJECT);
@@ -222,10 +224,16 @@ void Server::notification(const std::string &method, JsonNode *params_node) {
   } else if (method == "textDocument/didSave") {
     if (const char *uri = document_uri(params)) workspace_.saved(uri);
   } else if (method == "textDocument/didClose") {
-    if (const char *uri = document_uri(params)) workspace_.close(uri);
-    // What the document's checks held goes back to the system, not only to
-    // the allocator: a large file closed leaves the server as small as before.
-    (void)malloc_trim(0);
+    const char *uri = document_uri(params);
+    Document *document = uri != nullptr ? workspace_.find(uri) : nullptr;
+    if (document == nullptr) return;
+    const gsize size = document->text.size();
+    workspace_.close(uri);
+    // What a large document's checks held goes back to the system, not only
+    // to the allocator, so that the server is as small as before. After a
+    // small one the allocator keeps it: giving it back costs the next checks
+    // their pages again.
+    if (size >= kLargeDocumentBytes) (void)malloc_trim(0);
   } else if (method == "workspace/didChangeConfiguration") {
     did_change_configuration(params);
   }
