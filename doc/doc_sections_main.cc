@@ -118,14 +118,13 @@ bool hold_transcripts(const std::string &root, const TranscriptPrograms &program
     for (const std::string &name : section_names(page.text(), "TRANSCRIPT")) {
       auto found = transcripts.find(name);
       if (found == transcripts.end()) {
-        (void)fprintf(stderr, "%s: %s: no transcript is called %s\n", kProgram, file,
-                      name.c_str());
+        (void)fprintf(stderr, "%s: %s: no transcript is called %s\n", kProgram, file, name.c_str());
         same = false;
         continue;
       }
       shown.insert(name);
-      same = page.hold("TRANSCRIPT", name, formatted_transcript(found->second, roff), update) &&
-             same;
+      same =
+          page.hold("TRANSCRIPT", name, formatted_transcript(found->second, roff), update) && same;
     }
     same = page.save() && same;
   }

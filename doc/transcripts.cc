@@ -33,6 +33,7 @@ bool run(const std::string &directory, const std::vector<std::string> &argv,
          const std::map<std::string, std::string> &environment, Printed *printed,
          std::string *why) {
   std::vector<gchar *> args;
+  args.reserve(argv.size() + 1);
   for (const std::string &arg : argv) args.push_back(const_cast<gchar *>(arg.c_str()));
   args.push_back(nullptr);
   gchar **env = g_get_environ();
@@ -147,8 +148,7 @@ bool make_transcripts(const std::string &source_dir, const TranscriptPrograms &p
     std::string text;
     for (const Step &step : steps) {
       if (step.argv.empty()) {
-        const std::string path =
-            step.path[0] == '/' ? step.path : source_dir + "/" + step.path;
+        const std::string path = step.path[0] == '/' ? step.path : source_dir + "/" + step.path;
         g_autofree gchar *contents = nullptr;
         gsize length = 0;
         g_autoptr(GError) error = nullptr;

@@ -100,8 +100,8 @@ std::string codes_markdown() {
       "| code | severity | meaning |\n"
       "|---|---|---|\n";
   for (const CodeInfo &code : kCodes) {
-    out += std::string("| [`") + code.name + "`](#" + code.name + ") | " +
-           level_name(code.level) + " | " + markdown_cell(code_text(code.code).meaning) + " |\n";
+    out += std::string("| [`") + code.name + "`](#" + code.name + ") | " + level_name(code.level) +
+           " | " + markdown_cell(code_text(code.code).meaning) + " |\n";
   }
   for (const CodeInfo &code : kCodes) {
     const CodeText &text = code_text(code.code);

@@ -21,4 +21,3 @@ struct GeneratedSection {
 
 // Every generated section of the docs and man pages.
 const std::vector<GeneratedSection> &generated_sections();
-

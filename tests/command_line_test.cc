@@ -124,8 +124,9 @@ TEST(CommandLine, VersionPrintsTheProjectVersionAndRunsNothing) {
 TEST(CommandLine, VersionThatCannotBeWrittenIsAFault) {
   ToolResult result = run_tool({"--version"}, {.out_to = "/dev/full"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "event-declaration-handler: cannot write the version: No space left on "
-                        "device\n");
+  EXPECT_EQ(result.err,
+            "event-declaration-handler: cannot write the version: No space left on "
+            "device\n");
   EXPECT_TRUE(result.log.empty());
 }
 

@@ -65,9 +65,9 @@ class DocumentFacts : public XmlObserver {
   // The protected white space of an open element's body as the loader builds
   // it: it drops leading white space as it comes, then trims the end.
   struct OpenBody {
-    gsize length = 0;      // of the body kept so far
+    gsize length = 0;         // of the body kept so far
     gsize protected_end = 0;  // just past the last protected white space kept
-    bool dropped = false;  // protected white space was dropped as leading
+    bool dropped = false;     // protected white space was dropped as leading
   };
 
   bool utf8_byte_order_mark_ = false;

@@ -12,7 +12,8 @@
 namespace {
 
 struct Loaded {
-  explicit Loaded(const std::string &document) : root(xml_tree_load_text(document, nullptr, &facts)) {
+  explicit Loaded(const std::string &document)
+      : root(xml_tree_load_text(document, nullptr, &facts)) {
     EXPECT_NE(root, nullptr) << document;
   }
   ~Loaded() { xml_tree_free(root); }
@@ -50,7 +51,7 @@ TEST(DocumentFacts, TellWhereProtectedWhiteSpaceWasTrimmed) {
       {"<![CDATA[x y]]>", false},  // inside the text: kept
       {"&#xA0;x&amp;", false},     // no XML white space
       {" <![CDATA[x]]>&#x41;", false},
-      {"x<c/>&#32;", true},        // after a child element, in the same body
+      {"x<c/>&#32;", true},  // after a child element, in the same body
       {"&#32;<c/>x", true},
   };
   for (const auto &c : cases) {
@@ -82,8 +83,8 @@ TEST(DocumentFacts, CommentsKnowTheElementTheyStandBefore) {
     const char *text, *at;
     const XmlNode *before;
   } expected[] = {
-      {" p ", "1:1", root}, {"1", "3:3", b},       {" 2 ", "3:12", b}, {"3", "5:3", nullptr},
-      {"4", "6:6", nullptr}, {"5", "7:7", e},      {"6", "8:3", f},    {" after ", "10:1", nullptr},
+      {" p ", "1:1", root},  {"1", "3:3", b}, {" 2 ", "3:12", b}, {"3", "5:3", nullptr},
+      {"4", "6:6", nullptr}, {"5", "7:7", e}, {"6", "8:3", f},    {" after ", "10:1", nullptr},
   };
   std::span<const CommentFacts> comments = loaded.facts.comments();
   ASSERT_EQ(comments.size(), std::size(expected));
@@ -100,7 +101,8 @@ const XmlAttribute *attribute(const XmlNode *node, guint index) {
 
 // A prefix names no namespace by itself: the URI it is bound to does.
 TEST(DocumentFacts, AttributesKnowTheirNamespaceByItsUri) {
-  Loaded loaded("<a xmlns:s='urn:s' xmlns:xsi='urn:other' s:x='1' xsi:y='2' z='3'><b s:w='4'/></a>");
+  Loaded loaded(
+      "<a xmlns:s='urn:s' xmlns:xsi='urn:other' s:x='1' xsi:y='2' z='3'><b s:w='4'/></a>");
   ASSERT_NE(loaded.root, nullptr);
   EXPECT_STREQ(attribute(loaded.root, 0)->name, "s:x");
   EXPECT_STREQ(loaded.facts.attribute_namespace(attribute(loaded.root, 0)), "urn:s");

@@ -21,10 +21,8 @@ class Walk : public DeclarationWalk {
 
   bool problem(const DeclarationProblem &problem) override {
     const ElementFacts &facts = DocumentFacts::of(problem.node);
-    out_->push_back({facts.start,
-                     {facts.start, facts.tag_end},
-                     code_of(problem.kind).code,
-                     problem.message});
+    out_->push_back(
+        {facts.start, {facts.start, facts.tag_end}, code_of(problem.kind).code, problem.message});
     return true;
   }
   void declaration(const XmlNode *root) override { warnings_.declaration(root); }

@@ -17,8 +17,8 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -506,8 +506,8 @@ TEST(Sameness, EntriesAStatCannotReachAreSkippedByBoth) {
     std::vector<std::unique_ptr<ModeBack>> modes;
     RemovedAt removed{-1, {}};
     const std::string dir = c.make(root.path(), app, &modes, &removed);
-    std::optional<ToolResult> added = run_tool_bound_by_modes(
-        {"-d", dir, "-n", "App", "-a"}, {.library = EventLibrary::kFake});
+    std::optional<ToolResult> added =
+        run_tool_bound_by_modes({"-d", dir, "-n", "App", "-a"}, {.library = EventLibrary::kFake});
     std::optional<ValidatorResult> checked = run_validator_bound_by_modes({dir});
     if (!added || !checked) GTEST_SKIP() << "cannot run the programs bound by file modes here";
     EXPECT_EQ(added->status, c.add_status);
@@ -541,22 +541,24 @@ TEST(Sameness, EntriesAStatCannotReachAreToldOncePerReason) {
   removed.names.emplace_back("l");
   ASSERT_EQ(chmod((root / "locked").c_str(), 0444), 0);
 
-  std::optional<ToolResult> added = run_tool_bound_by_modes(
-      {"-d", deep, "-n", "App", "-a"},
-      {.library = EventLibrary::kFake, .fake_calls = root / "calls"});
+  std::optional<ToolResult> added =
+      run_tool_bound_by_modes({"-d", deep, "-n", "App", "-a"},
+                              {.library = EventLibrary::kFake, .fake_calls = root / "calls"});
   std::optional<ToolResult> many = run_tool_bound_by_modes(
       {"-d", root / "locked", "-n", "App", "-a"}, {.library = EventLibrary::kFake});
   std::optional<ValidatorResult> checked = run_validator_bound_by_modes({deep});
-  if (!added || !many || !checked) GTEST_SKIP() << "cannot run the programs bound by file modes here";
+  if (!added || !many || !checked)
+    GTEST_SKIP() << "cannot run the programs bound by file modes here";
   EXPECT_EQ(added->status, 0);
   // Two reasons, each with the first entry it held back.
   ASSERT_EQ(added->log.size(), 2u) << added->log.size();
   bool too_long = false;
   bool denied = false;
   for (const LogLine &line : added->log) {
-    too_long |= line.message.rfind("Skipped 2 entries that cannot be examined: File name too long "
-                                   "(the first: ",
-                                   0) == 0;
+    too_long |= line.message.rfind(
+                    "Skipped 2 entries that cannot be examined: File name too long "
+                    "(the first: ",
+                    0) == 0;
     denied |= line.message ==
               "Skipped 1 entries that cannot be examined: Permission denied (the first: l)\n";
   }

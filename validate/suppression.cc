@@ -98,9 +98,8 @@ bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppre
   std::string_view rest = text.substr(kPrefix.size());
   while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
   if (!rest.starts_with(kVerb) || rest.size() == kVerb.size() || !is_space(rest[kVerb.size()])) {
-    warn(file, at<Message::kSuppressionNotUnderstood>(comment_span,
-                                                      quoted(std::string(text).c_str()).c_str(),
-                                                      kSuppressionForm));
+    warn(file, at<Message::kSuppressionNotUnderstood>(
+                   comment_span, quoted(std::string(text).c_str()).c_str(), kSuppressionForm));
     return false;
   }
   const std::string_view list = rest.substr(kVerb.size());

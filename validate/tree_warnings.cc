@@ -75,8 +75,7 @@ class TagSet {
 template <Message kMessage, typename... Args>
 void TreeWarnings::warn(const XmlNode *node, Args... args) {
   const ElementFacts &facts = DocumentFacts::of(node);
-  out_->push_back(
-      message_diagnostic<kMessage>(facts.start, {facts.start, facts.tag_end}, args...));
+  out_->push_back(message_diagnostic<kMessage>(facts.start, {facts.start, facts.tag_end}, args...));
 }
 
 // A warning on the text of the element |node|: shown at the element, about
@@ -126,10 +125,8 @@ void TreeWarnings::check_value_text(const XmlNode *value, ValueType type) {
                                 : check_integer_text(value->body, type == VALUE_TYPE_BOOLEAN);
   if (finding) {
     const ElementFacts &facts = DocumentFacts::of(value);
-    out_->push_back({facts.start,
-                     {facts.tag_end, facts.body_end},
-                     finding->code,
-                     std::move(finding->message)});
+    out_->push_back(
+        {facts.start, {facts.tag_end, facts.body_end}, finding->code, std::move(finding->message)});
   }
 }
 
@@ -147,8 +144,8 @@ void TreeWarnings::item(const XmlNode *item) {
   for (GList *c = item->children; c != nullptr; c = c->next) {
     const XmlNode *element = node_of(c);
     if (element->qualifier != nullptr) {
-      warn<Message::kNamespacedElement>(element, element->name,
-                                        quoted(element->qualifier).c_str(), element->name);
+      warn<Message::kNamespacedElement>(element, element->name, quoted(element->qualifier).c_str(),
+                                        element->name);
     }
     warn_children(element);
     ValueType type = VALUE_TYPE_NONE;
@@ -187,6 +184,8 @@ void TreeWarnings::item(const XmlNode *item) {
       for (GList *a = first != nullptr ? first->next : nullptr; a != nullptr; a = a->next) {
         warn<Message::kIgnoredLaterAttribute>(element, attribute_of(a)->name, element->name);
       }
+    } else if (element->body == nullptr) {
+      // Not so in an Item the reader read to its end: every Tag has a body.
     } else if (const XmlNode *earlier = tags.add(element)) {
       warn<Message::kDuplicateTag>(element, quoted(element->body).c_str(), line_of(earlier));
     }

@@ -215,16 +215,18 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   bool write_failed = false;
   int write_errno = 0;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
-  PathChecker checker([&](FileDiagnostics &&file) {
-    for (const Diagnostic &d : file.diagnostics) {
-      (d.level == Level::kError ? tally.error : tally.warning) = true;
-    }
-    if (file.diagnostics.empty()) return true;
-    writer->file(file);
-    write_failed = fflush(stdout) != 0 || ferror(stdout);
-    if (write_failed) write_errno = errno;
-    return !write_failed;
-  }, policy);
+  PathChecker checker(
+      [&](FileDiagnostics &&file) {
+        for (const Diagnostic &d : file.diagnostics) {
+          (d.level == Level::kError ? tally.error : tally.warning) = true;
+        }
+        if (file.diagnostics.empty()) return true;
+        writer->file(file);
+        write_failed = fflush(stdout) != 0 || ferror(stdout);
+        if (write_failed) write_errno = errno;
+        return !write_failed;
+      },
+      policy);
   writer->begin();
   bool faulty_path = false;
   for (const std::string &path : paths) {

@@ -12,8 +12,8 @@ TextPositions::TextPositions(const gchar *text, gsize length) : text_(text), len
   // A byte order mark is no column.
   if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
     counted_ = 3;
-  } else if (length >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) ||
-                             (bytes[0] == 0xFF && bytes[1] == 0xFE))) {
+  } else if (length >= 2 &&
+             ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))) {
     counted_ = 2;
   }
   // Most texts end their lines with LF alone: then a line is found with the

@@ -129,7 +129,8 @@ struct Builder {
     open.reserve(8);
     last.reserve(8);
     texts.reserve(8);
-    if (observer != nullptr) room = (observer->element_room() + alignof(void *) - 1) & ~(alignof(void *) - 1);
+    if (observer != nullptr)
+      room = (observer->element_room() + alignof(void *) - 1) & ~(alignof(void *) - 1);
   }
   XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
   Document *document;
@@ -216,8 +217,8 @@ XmlPosition event_start(Builder *builder) {
   return position_of(builder, current_byte_index(builder->parser));
 }
 XmlPosition event_end(Builder *builder) {
-  return position_of(builder,
-                     current_byte_index(builder->parser) + XML_GetCurrentByteCount(builder->parser));
+  return position_of(
+      builder, current_byte_index(builder->parser) + XML_GetCurrentByteCount(builder->parser));
 }
 
 // A name as expat reports it, "uri SEP local [SEP prefix]", split up.
@@ -268,9 +269,10 @@ void add_attributes(Builder *builder, XmlNode *node, const XML_Char **attributes
     XmlAttribute *attribute = &record->attribute;
     Name attribute_parts = split_name(a[0]);
     if (builder->observer != nullptr) {
-      builder->uris.push_back(attribute_parts.uri == nullptr
-                                  ? nullptr
-                                  : builder->names.get({attribute_parts.uri, attribute_parts.uri_length}));
+      builder->uris.push_back(
+          attribute_parts.uri == nullptr
+              ? nullptr
+              : builder->names.get({attribute_parts.uri, attribute_parts.uri_length}));
     }
     const std::string_view local(attribute_parts.local, attribute_parts.local_length);
     // An attribute keeps its name as written: "xml:lang" stays "xml:lang".

@@ -76,17 +76,19 @@ class TreeLoaderTest : public ::testing::Test {
 
 std::string utf16(const std::string &utf8, const char *encoding) {
   gsize length = 0;
-  g_autofree gchar *wide = g_convert(utf8.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
+  g_autofree gchar *wide =
+      g_convert(utf8.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
   EXPECT_NE(wide, nullptr) << utf8;
   return wide != nullptr ? std::string(wide, length) : std::string();
 }
 
 TEST_F(TreeLoaderTest, TellsTheObserverTheDocumentInOrder) {
   Recorder recorder;
-  Tree tree{xml_tree_load_text("<?xml version='1.0' encoding='UTF-8'?>\n"
-                               "<!-- c -->\n<a xmlns:s='urn:s' s:x='1' y='2'>\n"
-                               "  <b>t&amp;<![CDATA[ d ]]></b><e/>\n</a>",
-                               nullptr, &recorder)};
+  Tree tree{
+      xml_tree_load_text("<?xml version='1.0' encoding='UTF-8'?>\n"
+                         "<!-- c -->\n<a xmlns:s='urn:s' s:x='1' y='2'>\n"
+                         "  <b>t&amp;<![CDATA[ d ]]></b><e/>\n</a>",
+                         nullptr, &recorder)};
   ASSERT_NE(tree.root, nullptr);
   EXPECT_EQ(recorder.told, (std::vector<std::string>{
                                "start",
@@ -154,7 +156,8 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
        "1:14"},
       {"<!DOCTYPE a [<!--\n\xc3\xa4 --><!ENTITY e \"x\">]><a/>",
        "entity declarations are not accepted", "2:6"},
-      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<!DOCTYPE a [<!--\xA9--><!ENTITY e \"x\">]><a/>",
+      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<!DOCTYPE a [<!--\xA9--><!ENTITY e "
+       "\"x\">]><a/>",
        "entity declarations are not accepted", "2:22"},
       {"<!DOCTYPE a SYSTEM \"a.dtd\">\n<a>&e;</a>",
        "reference to an entity that is not declared in the file", "2:4"},
@@ -346,14 +349,15 @@ std::vector<std::string> parser_starts(const std::string &document) {
   counted.mark = document.rfind("\xEF\xBB\xBF", 0) == 0 || document.rfind("\xFF\xFE", 0) == 0 ||
                  document.rfind("\xFE\xFF", 0) == 0;
   XML_SetUserData(counted.parser, &counted);
-  XML_SetStartElementHandler(counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
-    auto *c = static_cast<Counted *>(data);
-    auto line = static_cast<unsigned>(XML_GetCurrentLineNumber(c->parser));
-    auto column = static_cast<unsigned>(XML_GetCurrentColumnNumber(c->parser)) + 1;
-    if (c->mark && line == 1 && column > 1) column -= 1;
-    c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
-                        std::to_string(column));
-  });
+  XML_SetStartElementHandler(
+      counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
+        auto *c = static_cast<Counted *>(data);
+        auto line = static_cast<unsigned>(XML_GetCurrentLineNumber(c->parser));
+        auto column = static_cast<unsigned>(XML_GetCurrentColumnNumber(c->parser)) + 1;
+        if (c->mark && line == 1 && column > 1) column -= 1;
+        c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
+                            std::to_string(column));
+      });
   EXPECT_EQ(XML_Parse(counted.parser, document.data(), static_cast<int>(document.size()), XML_TRUE),
             XML_STATUS_OK);
   XML_ParserFree(counted.parser);

@@ -14,7 +14,8 @@ ValidatorResult run_validator(const std::vector<std::string> &args, const std::s
 }
 
 std::optional<ValidatorResult> run_validator_bound_by_modes(const std::vector<std::string> &args) {
-  std::optional<std::vector<std::string>> argv = bound_by_modes(wrapped_command(VALIDATOR_PATH, args));
+  std::optional<std::vector<std::string>> argv =
+      bound_by_modes(wrapped_command(VALIDATOR_PATH, args));
   if (!argv) return std::nullopt;
   ProgramResult run = run_command(*argv);
   return ValidatorResult{run.status, std::move(run.out), std::move(run.err)};
