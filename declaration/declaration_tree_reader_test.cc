@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,18 @@ class Lines : public XmlObserver {
  public:
   static guint32 of(const XmlNode *node) { return *static_cast<guint32 *>(xml_element_room(node)); }
   gsize element_room() const override { return sizeof(guint32); }
-  void element_start(const XmlNode *node, XmlPosition start, XmlPosition,
-                     std::span<const gchar *const>) override {
-    *static_cast<guint32 *>(xml_element_room(node)) = start.line;
+  void document_start(std::string_view text) override {
+    text_ = text;
+    positions_ = std::make_unique<TextPositions>(text_);
   }
+  void element_start(const XmlNode *node, gsize start, gsize,
+                     std::span<const gchar *const>) override {
+    *static_cast<guint32 *>(xml_element_room(node)) = positions_->at(start).line;
+  }
+
+ private:
+  std::string text_;
+  std::unique_ptr<TextPositions> positions_;
 };
 
 std::string shown(const XmlNode *node) {

@@ -90,7 +90,7 @@ TEST(DocumentFacts, CommentsKnowTheElementTheyStandBefore) {
   ASSERT_EQ(comments.size(), std::size(expected));
   for (std::size_t i = 0; i < comments.size(); ++i) {
     EXPECT_EQ(comments[i].text, expected[i].text) << i;
-    EXPECT_EQ(at(comments[i].position), expected[i].at) << i;
+    EXPECT_EQ(at(loaded.facts.position(comments[i].start)), expected[i].at) << i;
     EXPECT_EQ(comments[i].before, expected[i].before) << i;
   }
 }
@@ -117,16 +117,16 @@ TEST(DocumentFacts, ElementsKnowWhereTheirTagsAndBodyEnd) {
   Loaded loaded("<a>\n  <b x='1'>text</b>\n  <c/>\n</a>");
   ASSERT_NE(loaded.root, nullptr);
   const ElementFacts &b = DocumentFacts::of(child(loaded.root, 0));
-  EXPECT_EQ(at(b.start), "2:3");
-  EXPECT_EQ(at(b.tag_end), "2:12");
-  EXPECT_EQ(at(b.body_end), "2:16");
-  EXPECT_EQ(at(b.end), "2:20");
+  EXPECT_EQ(at(loaded.facts.position(b.start)), "2:3");
+  EXPECT_EQ(at(loaded.facts.position(b.tag_end)), "2:12");
+  EXPECT_EQ(at(loaded.facts.position(b.body_end)), "2:16");
+  EXPECT_EQ(at(loaded.facts.position(b.end)), "2:20");
   const ElementFacts &c = DocumentFacts::of(child(loaded.root, 1));
-  EXPECT_EQ(at(c.start), "3:3");
-  EXPECT_EQ(at(c.tag_end), "3:7");
-  EXPECT_EQ(at(c.body_end), "3:7");
-  EXPECT_EQ(at(c.end), "3:7");
-  EXPECT_EQ(at(DocumentFacts::of(loaded.root).end), "4:5");
+  EXPECT_EQ(at(loaded.facts.position(c.start)), "3:3");
+  EXPECT_EQ(at(loaded.facts.position(c.tag_end)), "3:7");
+  EXPECT_EQ(at(loaded.facts.position(c.body_end)), "3:7");
+  EXPECT_EQ(at(loaded.facts.position(c.end)), "3:7");
+  EXPECT_EQ(at(loaded.facts.position(DocumentFacts::of(loaded.root).end)), "4:5");
 }
 
 TEST(DocumentFacts, TellTheByteOrderMarkAndTheDeclaredEncoding) {

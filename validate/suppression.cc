@@ -40,11 +40,17 @@ XmlPosition after(XmlPosition at, std::string_view text) {
   return at;
 }
 
+// A comment, with where its "<!--" begins.
+struct PlacedComment {
+  const CommentFacts &facts;
+  XmlPosition start;
+};
+
 // Where the byte |offset| of a comment's text stands; its text follows its
-// "<!--", which begins at |comment|.
-XmlPosition place_in(const CommentFacts &comment, std::size_t offset) {
-  const XmlPosition text_start{comment.position.line, comment.position.column + 4};
-  return after(text_start, std::string_view(comment.text).substr(0, offset));
+// "<!--".
+XmlPosition place_in(const PlacedComment &comment, std::size_t offset) {
+  const XmlPosition text_start{comment.start.line, comment.start.column + 4};
+  return after(text_start, std::string_view(comment.facts.text).substr(0, offset));
 }
 
 void warn(FileDiagnostics *file, Diagnostic diagnostic) {
@@ -59,7 +65,7 @@ Diagnostic at(XmlSpan span, Args... args) {
 // The codes of the list |list| that starts at byte |offset| of |comment|,
 // after "ignore", each with its place. Each entry that names no warning a
 // comment can silence is reported at its place.
-void read_codes(const CommentFacts &comment, std::string_view list, std::size_t offset,
+void read_codes(const PlacedComment &comment, std::string_view list, std::size_t offset,
                 FileDiagnostics *file, Suppression *out) {
   for (;;) {
     const std::size_t comma = list.find(',');
@@ -90,11 +96,11 @@ void read_codes(const CommentFacts &comment, std::string_view list, std::size_t 
 
 // |comment| as a suppression, read into |out|; false when it is none or
 // silences nothing.
-bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppression *out) {
-  const std::string_view whole = comment.text;
+bool read_suppression(const PlacedComment &comment, FileDiagnostics *file, Suppression *out) {
+  const std::string_view whole = comment.facts.text;
   std::string_view text = trimmed(whole);
   if (!text.starts_with(kPrefix)) return false;
-  const XmlSpan comment_span{comment.position, after(place_in(comment, whole.size()), "-->")};
+  const XmlSpan comment_span{comment.start, after(place_in(comment, whole.size()), "-->")};
   std::string_view rest = text.substr(kPrefix.size());
   while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
   if (!rest.starts_with(kVerb) || rest.size() == kVerb.size() || !is_space(rest[kVerb.size()])) {
@@ -104,7 +110,7 @@ bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppre
   }
   const std::string_view list = rest.substr(kVerb.size());
   read_codes(comment, list, static_cast<std::size_t>(list.data() - whole.data()), file, out);
-  if (comment.before == nullptr) {
+  if (comment.facts.before == nullptr) {
     warn(file, at<Message::kSuppressionBeforeNoElement>(comment_span));
     return false;
   }
@@ -136,11 +142,11 @@ const char kSuppressionForm[] =
 void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiagnostics *file) {
   for (const CommentFacts &comment : facts.comments()) {
     Suppression suppression;
-    if (!read_suppression(comment, file, &suppression)) continue;
+    if (!read_suppression({comment, facts.position(comment.start)}, file, &suppression)) continue;
     suppression.whole_file = comment.before == root;
     const ElementFacts &element = DocumentFacts::of(comment.before);
-    suppression.from = element.start;
-    suppression.to = element.end;
+    suppression.from = facts.position(element.start);
+    suppression.to = facts.position(element.end);
     file->suppressions.push_back(std::move(suppression));
   }
 }
