@@ -58,8 +58,9 @@ class DocumentFacts : public XmlObserver {
     return *static_cast<const ElementFacts *>(xml_element_room(node));
   }
 
-  // The line and column of byte |offset| of the text.
+  // The line and column of byte |offset| of the text, or its line alone.
   XmlPosition position(gsize offset) const { return positions_->at(offset); }
+  guint32 line(gsize offset) const { return positions_->line_at(offset); }
 
   // The namespace URI of |attribute| of the tree, or NULL when it is in none.
   // A prefix names no namespace by itself: "xsi:" may be bound to any URI.

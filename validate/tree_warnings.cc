@@ -68,7 +68,7 @@ class TagSet {
 }  // namespace
 
 guint32 TreeWarnings::line_of(const XmlNode *node) const {
-  return facts_.position(DocumentFacts::of(node).start).line;
+  return facts_.line(DocumentFacts::of(node).start);
 }
 
 // A warning on the element |node|: its start tag.

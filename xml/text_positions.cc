@@ -47,6 +47,13 @@ guint TextPositions::unit_at(gsize offset) const {
 
 void TextPositions::find_lines() const {
   line_starts_.push_back(start_);
+  // The blocks' counts, and one for the end of the text.
+  guint32 before = 0;
+  for (gsize block = start_; block < text_.size(); block += kBlock) {
+    blocks_.push_back(before);
+    before += characters(block, std::min(block + kBlock, text_.size()));
+  }
+  blocks_.push_back(before);
   const gsize length = text_.size();
   if (utf16()) {
     for (gsize i = start_; i + 1 < length; i += 2) {
@@ -94,11 +101,28 @@ guint32 TextPositions::characters(gsize from, gsize to) const {
   return count;
 }
 
-XmlPosition TextPositions::at(gsize offset) const {
+guint32 TextPositions::line_at(gsize offset) const {
   if (line_starts_.empty()) find_lines();
   offset = std::clamp(offset, start_, text_.size());
   // The last line that starts at or before |offset|.
   const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  const gsize line = static_cast<gsize>(after - line_starts_.begin());
-  return {static_cast<guint32>(line), characters(line_starts_[line - 1], offset) + 1};
+  return static_cast<guint32>(after - line_starts_.begin());
+}
+
+guint32 TextPositions::characters_before(gsize offset) const {
+  const gsize block = (offset - start_) / kBlock;
+  return blocks_[block] + characters(start_ + block * kBlock, offset);
+}
+
+XmlPosition TextPositions::at(gsize offset) const {
+  const guint32 line = line_at(offset);
+  offset = std::clamp(offset, start_, text_.size());
+  if (last_.line == line && last_offset_ <= offset && offset - last_offset_ < kBlock) {
+    last_.column += characters(last_offset_, offset);  // on from the last question
+  } else {
+    const gsize line_start = line_starts_[line - 1];
+    last_ = {line, characters_before(offset) - characters_before(line_start) + 1};
+  }
+  last_offset_ = offset;
+  return last_;
 }

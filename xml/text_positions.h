@@ -31,8 +31,13 @@ class TextPositions {
   // US-ASCII); in a text of bytes, every byte is a character.
   void set_encoding(const gchar *name);
 
-  // The position of byte |offset|, asked in any order.
+  // The position of byte |offset|, asked in any order; a question after the
+  // last one on the same line counts on from there, so that the places of a
+  // long line asked in order cost the line once.
   XmlPosition at(gsize offset) const;
+
+  // The line of byte |offset| alone.
+  guint32 line_at(gsize offset) const;
 
  private:
   enum class Units : std::uint8_t { kUtf8, kOneByte, kUtf16LittleEndian, kUtf16BigEndian };
@@ -42,9 +47,18 @@ class TextPositions {
   guint unit_at(gsize offset) const;
   void find_lines() const;
   guint32 characters(gsize from, gsize to) const;
+  // How many characters of the text come before byte |offset|.
+  guint32 characters_before(gsize offset) const;
 
   std::string_view text_;
   Units units_ = Units::kUtf8;
   gsize start_ = 0;  // past the byte order mark
   mutable std::vector<gsize> line_starts_;
+  // How many characters come before each block of kBlock bytes, so that a
+  // question on a long line counts one block at the most.
+  static constexpr gsize kBlock = 4096;
+  mutable std::vector<guint32> blocks_;
+  // The last question's answer, for the next one.
+  mutable gsize last_offset_ = 0;
+  mutable XmlPosition last_;
 };
