@@ -3,8 +3,8 @@
 # dpkg-buildpackage in build/debian/ARCH/; sourced after checks.sh.
 
 version=$(dpkg-parsechangelog -SVersion)
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -STimestamp)
-export SOURCE_DATE_EPOCH
+# The release's date, which dpkg-buildpackage takes for SOURCE_DATE_EPOCH.
+release_epoch=$(dpkg-parsechangelog -STimestamp)
 host_arch=$(dpkg --print-architecture)
 packages=(event-declaration-handler event-declaration-handler-dbgsym
   event-declaration-tools event-declaration-tools-dbgsym
