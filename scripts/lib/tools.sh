@@ -12,6 +12,9 @@
 #      skipped_tests then shows.
 
 unavailable_dir=build/unavailable
+# What scripts/run-example installs besides the build dependencies: xmllint,
+# which its last step runs on the schema.
+example_packages=(libxml2-utils)
 npm_tools_dir=/var/cache/event-declaration-handler
 
 # test_tools: the names in scripts/test-tools, one a line.
