@@ -6,7 +6,7 @@
 # <name>" markers. MODE=check fails when a file's transcript differs from what
 # the programs print now; MODE=write puts what they print into the files. The
 # commands run in the source folder, so that paths are shown as from there.
-cmake_minimum_required(VERSION 3.18...3.25)
+cmake_minimum_required(VERSION 3.25)
 foreach(variable MODE SOURCE_DIR WORK_DIR TOOL VALIDATOR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
