@@ -74,7 +74,7 @@ TEST(TextPositions, MarksAndUnits) {
   EXPECT_EQ(utf8.at(3), (XmlPosition{1, 1}));
   EXPECT_EQ(utf8.at(4), (XmlPosition{1, 2}));
   // "<a>" U+1F4A1 "\r\n" "<b/>" in UTF-16LE with its mark.
-  const std::string utf16("\xFF\xFE<\0a\0>\0\x3D\xD8\xA1\xDC\r\0\n\0<\0b\0/\0>\0", 26);
+  const std::string utf16("\xFF\xFE<\0a\0>\0\x3D\xD8\xA1\xDC\r\0\n\0<\0b\0/\0>\0", 24);
   TextPositions wide(utf16);
   EXPECT_EQ(wide.at(2), (XmlPosition{1, 1}));
   EXPECT_EQ(wide.at(12), (XmlPosition{1, 5}));
