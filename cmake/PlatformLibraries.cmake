@@ -1,7 +1,10 @@
 # The platform's own event and XML node libraries, found with pkg-config, under
 # the target names the stand-ins have: the tool links the same names either way.
-pkg_check_modules(PLATFORM_EVENT2 REQUIRED IMPORTED_TARGET GLOBAL ${EDH_EVENT2_PKG})
-pkg_check_modules(PLATFORM_XMLNODE REQUIRED IMPORTED_TARGET GLOBAL ${EDH_XMLNODE_PKG})
+# The Debian package names are those debian/control builds against.
+edh_pkg_check_required(PLATFORM_EVENT2 ${EDH_EVENT2_PKG} libevent2-dev EDH_EVENT2_PKG
+                       "the platform's event library")
+edh_pkg_check_required(PLATFORM_XMLNODE ${EDH_XMLNODE_PKG} libxmlnode-dev EDH_XMLNODE_PKG
+                       "the platform's XML node library")
 
 add_library(event2_headers INTERFACE)
 target_include_directories(event2_headers INTERFACE ${PLATFORM_EVENT2_INCLUDE_DIRS})

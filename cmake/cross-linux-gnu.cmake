@@ -7,10 +7,9 @@
 #     like, no sysroot): the target's files in /usr/lib/<triplet> and
 #     /usr/include.
 #
-# Set by the including file: EDH_CROSS_TRIPLET, CMAKE_SYSTEM_PROCESSOR,
-# EDH_CROSS_QEMU (the user-mode emulator to look for: a static one, since the
-# tests preload target libraries into the tool, which a dynamically linked
-# emulator's own loader would try, and complain, to load too).
+# Set by the including file: EDH_CROSS_TRIPLET, CMAKE_SYSTEM_PROCESSOR. The
+# project itself runs the target's programs under qemu
+# (cmake/cross-emulator.cmake).
 set(CMAKE_SYSTEM_NAME Linux)
 # The multiarch folder name; also tells find_library() and find_package() to
 # look in lib/<triplet> first.
@@ -51,21 +50,3 @@ endif()
 # Installs use the target's multiarch library folder, as Debian's own
 # packages of the target do (GNUInstallDirs picks it only for native builds).
 set(CMAKE_INSTALL_LIBDIR "lib/${EDH_CROSS_TRIPLET}" CACHE PATH "Object code libraries")
-
-# Test programs run under the user-mode emulator. It takes the target's
-# dynamic loader and libraries from the sysroot, or, for Debian multiarch, from
-# the host's own tree, where libc6:<arch> put them. Not from the cross
-# toolchain's /usr/<triplet>: its loader is another build than the multiarch
-# libc that the loader then finds, and the pair crashes or hangs in forked
-# children. A given CMAKE_CROSSCOMPILING_EMULATOR is kept.
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(EDH_CROSS_EMULATOR NAMES ${EDH_CROSS_QEMU}
-               DOC "User-mode emulator that runs the target's programs on the host")
-  if(EDH_CROSS_EMULATOR)
-    if(CMAKE_SYSROOT)
-      set(CMAKE_CROSSCOMPILING_EMULATOR "${EDH_CROSS_EMULATOR};-L;${CMAKE_SYSROOT}")
-    else()
-      set(CMAKE_CROSSCOMPILING_EMULATOR "${EDH_CROSS_EMULATOR};-L;/")
-    endif()
-  endif()
-endif()

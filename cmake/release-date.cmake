@@ -1,8 +1,8 @@
-# The release date stamped into the man pages and the packages' file times:
-# SOURCE_DATE_EPOCH when the environment sets it, else the date of the latest
-# entry of packaging/changelog, so that every build of one release gives the
-# same bytes. The changelog's version must be the project's.
-set(EDH_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+# The release date stamped into the man pages: SOURCE_DATE_EPOCH when the
+# environment sets it (dpkg-buildpackage sets it from the changelog), else the
+# date of the latest entry of debian/changelog, so that every build of one
+# release gives the same bytes. The changelog's version must be the project's.
+set(EDH_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
 
 if(DPKG_PARSECHANGELOG)
@@ -13,7 +13,7 @@ if(DPKG_PARSECHANGELOG)
     message(FATAL_ERROR "dpkg-parsechangelog cannot read ${EDH_CHANGELOG}")
   endif()
   if(NOT changelog_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packaging/changelog is at version ${changelog_version}, "
+    message(FATAL_ERROR "debian/changelog is at version ${changelog_version}, "
                         "the project at ${PROJECT_VERSION}: add a changelog entry")
   endif()
 endif()

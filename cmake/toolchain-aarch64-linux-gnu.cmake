@@ -3,5 +3,4 @@
 # under qemu-aarch64-static. See "Cross-compiling" in doc/integrating.md.
 set(EDH_CROSS_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(EDH_CROSS_QEMU qemu-aarch64-static)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -4,5 +4,4 @@
 # "Cross-compiling" in doc/integrating.md.
 set(EDH_CROSS_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(EDH_CROSS_QEMU qemu-arm-static)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

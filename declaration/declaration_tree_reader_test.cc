@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,18 @@ class Lines : public XmlObserver {
  public:
   static guint32 of(const XmlNode *node) { return *static_cast<guint32 *>(xml_element_room(node)); }
   gsize element_room() const override { return sizeof(guint32); }
-  void element_start(const XmlNode *node, XmlPosition start, XmlPosition,
-                     std::span<const gchar *const>) override {
-    *static_cast<guint32 *>(xml_element_room(node)) = start.line;
+  void document_start(std::string_view text) override {
+    text_ = text;
+    positions_ = std::make_unique<TextPositions>(text_);
   }
+  void element_start(const XmlNode *node, gsize start, gsize,
+                     std::span<const gchar *const>) override {
+    *static_cast<guint32 *>(xml_element_room(node)) = positions_->at(start).line;
+  }
+
+ private:
+  std::string text_;
+  std::unique_ptr<TextPositions> positions_;
 };
 
 std::string shown(const XmlNode *node) {
@@ -111,15 +120,16 @@ TEST_F(TreeReaderTest, StoppingReportsOnlyTheFirstProblem) {
   EXPECT_EQ(items, nullptr);
   ASSERT_EQ(handler_.seen.size(), 1u);
   EXPECT_EQ(handler_.seen[0].element, "Key:2");
-  EXPECT_EQ(handler_.told, (std::vector<std::string>{"declaration Declaration:1", "problem Key:2"}));
+  EXPECT_EQ(handler_.told,
+            (std::vector<std::string>{"declaration Declaration:1", "problem Key:2"}));
 }
 
 TEST_F(TreeReaderTest, AWrongRootAlwaysStops) {
   EXPECT_FALSE(walk("<Declarations><Wrong/></Declarations>", true, nullptr));
   EXPECT_EQ(handler_.told, std::vector<std::string>{"problem Declarations:1"});
   EXPECT_EQ(handler_.seen,
-            (std::vector<Seen>{{LogKind::kWrongRoot,
-                                "Expected Declaration, found Declarations", "Declarations:1"}}));
+            (std::vector<Seen>{{LogKind::kWrongRoot, "Expected Declaration, found Declarations",
+                                "Declarations:1"}}));
 }
 
 TEST_F(TreeReaderTest, EveryKindOnItsElement) {
@@ -151,8 +161,8 @@ TEST_F(TreeReaderTest, ACleanTreeGivesItsItemsOrOnlyTheVerdict) {
   GList *items = nullptr;
   EXPECT_TRUE(walk(document, false, &items));
   EXPECT_TRUE(handler_.seen.empty());
-  EXPECT_EQ(handler_.told, (std::vector<std::string>{"declaration Declaration:1", "item Item:1",
-                                                     "item Item:1"}));
+  EXPECT_EQ(handler_.told,
+            (std::vector<std::string>{"declaration Declaration:1", "item Item:1", "item Item:1"}));
   ASSERT_EQ(g_list_length(items), 2u);
   EXPECT_STREQ(static_cast<DeclarationItem *>(items->data)->key, "a");
   EXPECT_STREQ(static_cast<DeclarationItem *>(items->next->data)->key, "b");

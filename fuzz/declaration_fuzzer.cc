@@ -75,15 +75,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool accepted = declaration != nullptr;
   event_declaration_free(declaration);
 
-  const FileDiagnostics checked = check_file(path, path);
-  if (checked.has_error == accepted) {
+  FileDiagnostics checked = check_file(path, path);
+  settle(&checked, SeverityPolicy());
+  if (checked.rejected == accepted || checked.has_error() == accepted) {
     fprintf(stderr, "add mode %s the file, the validator %s\n", accepted ? "accepts" : "rejects",
-            checked.has_error ? "finds an error" : "finds none");
+            checked.has_error() ? "finds an error" : "finds none");
+    abort();
+  }
+  // The same bytes from memory, as an editor's text, reach the same verdict.
+  const std::string text(reinterpret_cast<const char *>(data), size);
+  FileDiagnostics in_memory = check_file(path, path, &text);
+  settle(&in_memory, SeverityPolicy());
+  if (in_memory.rejected != checked.rejected ||
+      in_memory.diagnostics.size() != checked.diagnostics.size()) {
+    fprintf(stderr, "the validator reaches another verdict on the bytes in memory\n");
     abort();
   }
   if (accepted) return 0;
   for (const Diagnostic &d : checked.diagnostics) {
-    if (code_info(d.code).severity != Severity::kError) continue;
+    if (d.level != Level::kError) continue;
     const std::string expected =
         d.code == Code::kLoadFailed ? std::string("Failed to load file: ") + path : d.message.str();
     if (first_line != expected) {

@@ -100,8 +100,8 @@ std::string codes_markdown() {
       "| code | severity | meaning |\n"
       "|---|---|---|\n";
   for (const CodeInfo &code : kCodes) {
-    out += std::string("| [`") + code.name + "`](#" + code.name + ") | " +
-           level_name(code.level) + " | " + markdown_cell(code_text(code.code).meaning) + " |\n";
+    out += std::string("| [`") + code.name + "`](#" + code.name + ") | " + level_name(code.level) +
+           " | " + markdown_cell(code_text(code.code).meaning) + " |\n";
   }
   for (const CodeInfo &code : kCodes) {
     const CodeText &text = code_text(code.code);
@@ -176,31 +176,6 @@ std::string codes_roff() {
   return out;
 }
 
-// Where |marker| stands in |text| from |from| on as a word of its own.
-std::size_t find_marker(const std::string &text, const std::string &marker, std::size_t from) {
-  for (std::size_t at = text.find(marker, from); at != std::string::npos;
-       at = text.find(marker, at + 1)) {
-    const std::size_t after = at + marker.size();
-    if (after == text.size() || text[after] == ' ' || text[after] == '\n') return at;
-  }
-  return std::string::npos;
-}
-
-bool section_bounds(const std::string &text, const std::string &name, std::size_t *begin,
-                    std::size_t *end) {
-  const std::size_t open = find_marker(text, "BEGIN GENERATED " + name, 0);
-  if (open == std::string::npos) return false;
-  *begin = text.find('\n', open);
-  if (*begin == std::string::npos) return false;
-  ++*begin;
-  const std::size_t close = find_marker(text, "END GENERATED " + name, *begin);
-  if (close == std::string::npos) return false;
-  *end = text.rfind('\n', close);
-  if (*end == std::string::npos || *end + 1 < *begin) return false;
-  *end += 1;
-  return true;
-}
-
 }  // namespace
 
 std::string catalog_text() {
@@ -208,7 +183,7 @@ std::string catalog_text() {
       "# What each line of event-declaration-handler means and how to fix it, shown by\n"
       "# \"journalctl -x\". The ids are those the tool sends as MESSAGE_ID.\n"
       "# Made from problems/problems.def: edit that, then build the target\n"
-      "# update-problem-tables.\n";
+      "# update-docs.\n";
   for (const LineText &line : kLineTexts) {
     out += std::string("\n-- ") + line.message_id + "\n";
     out += std::string("Subject: ") + line.subject + "\n";
@@ -230,20 +205,4 @@ const std::vector<GeneratedSection> &generated_sections() {
       {"doc/event-declaration-validate.1.in", "codes", codes_roff},
   };
   return pieces;
-}
-
-bool replace_section(std::string *text, const std::string &name, const std::string &content) {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  if (!section_bounds(*text, name, &begin, &end)) return false;
-  text->replace(begin, end - begin, content);
-  return true;
-}
-
-bool find_section(const std::string &text, const std::string &name, std::string *content) {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  if (!section_bounds(text, name, &begin, &end)) return false;
-  *content = text.substr(begin, end - begin);
-  return true;
 }

@@ -1,7 +1,7 @@
 // What the docs, the man pages and the journal catalog say about each
 // problem, made from the table of problems. The files keep the text where it
-// can be read without a build; a test checks that they hold what the table
-// gives, and the update-problem-tables target writes it into them.
+// can be read without a build; the doc-sections program checks that they hold
+// what the table gives, or writes it into them.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ std::string catalog_text();
 
 // A section of a source file that is made from the table: the text between the
 // line holding "BEGIN GENERATED <name>" and the line holding "END GENERATED
-// <name>".
+// <name>" (doc/marked_sections.h).
 struct GeneratedSection {
   const char *file;  // relative to the source tree
   const char *name;
@@ -21,10 +21,3 @@ struct GeneratedSection {
 
 // Every generated section of the docs and man pages.
 const std::vector<GeneratedSection> &generated_sections();
-
-// |text| with the section called |name| replaced by |content|; false when the
-// markers are missing.
-bool replace_section(std::string *text, const std::string &name, const std::string &content);
-
-// The section called |name| of |text|, or false when the markers are missing.
-bool find_section(const std::string &text, const std::string &name, std::string *content);

@@ -1,5 +1,5 @@
 // What is said about each problem of problems.def, for the programs that show
-// it: the catalog and the docs (problem-tables), --explain and the SARIF
+// it: the catalog and the docs (doc-sections), --explain and the SARIF
 // rules (the validator). The tool itself logs lines and never shows these, so
 // it does not include this header.
 #pragma once

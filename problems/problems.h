@@ -96,9 +96,9 @@ constexpr const char *level_name(Level level) {
 // with it has its arguments checked by the compiler.
 template <LogKind kKind>
 struct LogFormat;
-#define EDH_LINE(Name, id, format, ...) \
-  template <>                           \
-  struct LogFormat<LogKind::k##Name> {  \
+#define EDH_LINE(Name, id, format, ...)     \
+  template <>                               \
+  struct LogFormat<LogKind::k##Name> {      \
     static constexpr char kText[] = format; \
   };
 #include "problems/problems.def"

@@ -77,8 +77,7 @@ CommandLine parse_command_line(int *argc, char ***argv, RunContext *context, gbo
   if (version) {
     if (printf("%s %s\n", kProgramName, EDH_PROJECT_VERSION) < 0 || fflush(stdout) != 0 ||
         ferror(stdout)) {
-      (void)fprintf(stderr, "%s: cannot write the version: %s\n", kProgramName,
-                    g_strerror(errno));
+      (void)fprintf(stderr, "%s: cannot write the version: %s\n", kProgramName, g_strerror(errno));
       return CommandLine::kFault;
     }
     return CommandLine::kShown;

@@ -119,6 +119,17 @@ TEST(CommandLine, VersionPrintsTheProjectVersionAndRunsNothing) {
   EXPECT_EQ(fault.out, "Unknown option --bogus\n");
 }
 
+// A version that cannot be written is a fault, said on standard error, since
+// standard output is what failed.
+TEST(CommandLine, VersionThatCannotBeWrittenIsAFault) {
+  ToolResult result = run_tool({"--version"}, {.out_to = "/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "event-declaration-handler: cannot write the version: No space left on "
+            "device\n");
+  EXPECT_TRUE(result.log.empty());
+}
+
 TEST(CommandLine, LeftoverArgumentsAndAnyNameAreIgnored) {
   TempDir dir;
   make_dir(dir / "app");

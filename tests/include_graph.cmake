@@ -6,7 +6,7 @@
 # and system headers. Tests (*_test.cc, tests/), fuzzers, benchmarks and the
 # schema's test stand above every folder and may include any of them; no folder
 # includes them.
-cmake_minimum_required(VERSION 3.18...3.25)
+cmake_minimum_required(VERSION 3.25)
 
 set(folders common xml platform/xmlnode platform/event2 event problems log declaration run validate)
 set(allowed_common "")

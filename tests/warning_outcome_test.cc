@@ -35,7 +35,7 @@ struct OutcomeCase {
   const char *label;
   std::map<std::string, std::string> files;  // the application's directory
   std::vector<Finding> warnings;
-  const char *claim;  // what --explain of the code says the stand-in does
+  const char *claim;                            // what --explain of the code says the stand-in does
   std::map<std::string, std::string> registry;  // declaration name -> file text
   std::vector<std::string> log;                 // add mode's lines
 };
@@ -107,8 +107,9 @@ const OutcomeCase kCases[] = {
        "</Declaration>\n"}},
      {{"dk.xml", "duplicate-key", key_again(2)}},
      kKeyClaim,
-     {{"dk", declaration("dk", "Keys=1\n\n[Key 1]\nName=level\nType=boolean\nValue=1\n"
-                               "KeyNiceName=Level\nValueNiceName=Percent\nTags=data;state;\n")}},
+     {{"dk", declaration("dk",
+                         "Keys=1\n\n[Key 1]\nName=level\nType=boolean\nValue=1\n"
+                         "KeyNiceName=Level\nValueNiceName=Percent\nTags=data;state;\n")}},
      {}},
     // Display names the later Item gives replace both: one it does not give
     // is gone.
@@ -121,8 +122,9 @@ const OutcomeCase kCases[] = {
        "</Declaration>\n"}},
      {{"dk.xml", "duplicate-key", key_again(2)}},
      kKeyClaim,
-     {{"dk", declaration("dk", "Keys=1\n\n[Key 1]\nName=level\nType=double\nValue=0.5\n"
-                               "ValueNiceName=Ratio\nNameSpace=ns2\n")}},
+     {{"dk", declaration("dk",
+                         "Keys=1\n\n[Key 1]\nName=level\nType=double\nValue=0.5\n"
+                         "ValueNiceName=Ratio\nNameSpace=ns2\n")}},
      {}},
     // Three Items: the last one's type, value and name space, the display
     // names of the middle one, the last to give any, and every tag.
@@ -137,8 +139,9 @@ const OutcomeCase kCases[] = {
        "</Declaration>\n"}},
      {{"dk.xml", "duplicate-key", key_again(2)}, {"dk.xml", "duplicate-key", key_again(2)}},
      kKeyClaim,
-     {{"dk", declaration("dk", "Keys=1\n\n[Key 1]\nName=level\nType=string\nValue=high\n"
-                               "KeyNiceName=Height\nValueNiceName=cm\nTags=a;b;c;\n")}},
+     {{"dk", declaration("dk",
+                         "Keys=1\n\n[Key 1]\nName=level\nType=string\nValue=high\n"
+                         "KeyNiceName=Height\nValueNiceName=cm\nTags=a;b;c;\n")}},
      {}},
     {"item_without_key",
      {{"nokey.xml",
@@ -160,8 +163,9 @@ const OutcomeCase kCases[] = {
        "</Declaration>\n"}},
      {{"tags.xml", "duplicate-tag", tag_again(2)}},
      kTagClaim,
-     {{"tags", declaration("tags", "Keys=1\n\n[Key 1]\nName=on\nType=boolean\nValue=1\n"
-                                   "Tags=data;data;\n")}},
+     {{"tags", declaration("tags",
+                           "Keys=1\n\n[Key 1]\nName=on\nType=boolean\nValue=1\n"
+                           "Tags=data;data;\n")}},
      {}},
     {"duplicate_tag_three_times",
      {{"tags.xml",
@@ -173,8 +177,9 @@ const OutcomeCase kCases[] = {
        "</Declaration>\n"}},
      {{"tags.xml", "duplicate-tag", tag_again(3)}, {"tags.xml", "duplicate-tag", tag_again(3)}},
      kTagClaim,
-     {{"tags", declaration("tags", "Keys=1\n\n[Key 1]\nName=on\nType=boolean\nValue=1\n"
-                                   "Tags=data;x;data;data;\n")}},
+     {{"tags", declaration("tags",
+                           "Keys=1\n\n[Key 1]\nName=on\nType=boolean\nValue=1\n"
+                           "Tags=data;x;data;data;\n")}},
      {}},
     {"no_item",
      {{"empty.xml", "<Declaration/>\n"}},
@@ -282,8 +287,8 @@ TEST_F(DuplicateDeclaration, AFileTheStandInRefusesLeavesTheOtherRegistered) {
              "<Declaration><Item><Integer>2</Integer></Item></Declaration>\n");
   const std::vector<std::string> order = listed();
   ASSERT_EQ(order.size(), 2u);
-  EXPECT_EQ(duplicates(), (std::vector<Finding>{
-                              {order[1], "duplicate-declaration", like(order[0])}}));
+  EXPECT_EQ(duplicates(),
+            (std::vector<Finding>{{order[1], "duplicate-declaration", like(order[0])}}));
   ToolResult added = run_mode("-a");
   EXPECT_EQ(added.status, 0);
   // Whichever is listed later, the one the stand-in takes is what it keeps.

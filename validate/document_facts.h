@@ -1,11 +1,13 @@
 // What the validator learns of a file as the loader parses it, beside the
 // tree: where each element's tags and body stand, which of them lost white
 // space that the file protects, the comments and the element each stands
-// before, the attributes' namespaces, and the encoding.
+// before, the attributes' namespaces, and the encoding. Places are kept as
+// byte offsets and turned into lines and columns only for what is reported.
 #pragma once
 
 #include <glib.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -13,13 +15,20 @@
 
 #include <xmlnode/xmlnode.h>
 
+#include "validate/diagnostic.h"
+#include "xml/text_positions.h"
 #include "xml/xml_observer.h"
 
 struct ElementFacts {
-  XmlPosition start;     // the start tag's '<'
-  XmlPosition tag_end;   // just past the start tag's '>'
-  XmlPosition body_end;  // where the body ends: the end tag's '<'
-  XmlPosition end;       // just past the end tag
+  guint32 start;     // the start tag's '<'
+  guint32 tag_end;   // just past the start tag's '>'
+  guint32 body_end;  // where the body ends: the end tag's '<'
+  guint32 end;       // just past the end tag
+  // While the element is open: how much of the body comes before the end of
+  // the last protected white space kept.
+  guint32 protected_space_end;
+  // ... and whether protected white space was dropped before the body started.
+  bool protected_space_dropped;
   // The loader trimmed white space off the body that the file protects on
   // purpose: written as a character reference (&#x20;) or inside CDATA.
   bool trimmed_protected_space;
@@ -31,9 +40,15 @@ struct ElementFacts {
 // comments and processing instructions, and nothing else.
 struct CommentFacts {
   std::string text;
-  XmlPosition position;
+  gsize start;
   const XmlNode *before;
 };
+
+class DocumentFacts;
+
+// Where the start tag of |node| stands, and where its body does.
+XmlSpan start_tag(const DocumentFacts &facts, const XmlNode *node);
+XmlSpan body(const DocumentFacts &facts, const XmlNode *node);
 
 class DocumentFacts : public XmlObserver {
  public:
@@ -43,38 +58,35 @@ class DocumentFacts : public XmlObserver {
     return *static_cast<const ElementFacts *>(xml_element_room(node));
   }
 
+  // The line and column of byte |offset| of the text, or its line alone.
+  XmlPosition position(gsize offset) const { return positions_->at(offset); }
+  guint32 line(gsize offset) const { return positions_->line_at(offset); }
+
   // The namespace URI of |attribute| of the tree, or NULL when it is in none.
   // A prefix names no namespace by itself: "xsi:" may be bound to any URI.
   const gchar *attribute_namespace(const XmlAttribute *attribute) const;
 
-  bool utf8_byte_order_mark() const { return utf8_byte_order_mark_; }
+  bool utf8_byte_order_mark() const { return text_.rfind("\xEF\xBB\xBF", 0) == 0; }
   // The XML declaration's encoding, or empty.
   const std::string &declared_encoding() const { return declared_encoding_; }
   std::span<const CommentFacts> comments() const { return comments_; }
 
   gsize element_room() const override { return sizeof(ElementFacts); }
-  void document_start(bool utf8_byte_order_mark) override;
+  void document_start(std::string_view text) override;
   void xml_declaration(const gchar *encoding) override;
-  void element_start(const XmlNode *node, XmlPosition start, XmlPosition tag_end,
+  void element_start(const XmlNode *node, gsize start, gsize tag_end,
                      std::span<const gchar *const> attribute_uris) override;
-  void element_end(const XmlNode *node, XmlPosition body_end, XmlPosition end) override;
-  void text(std::string_view text, XmlTextKind kind) override;
-  void comment(const gchar *text, XmlPosition start) override;
+  void element_end(const XmlNode *node, gsize body_end, gsize end) override;
+  void text(const XmlNode *element, std::string_view text, XmlTextKind kind,
+            gsize body_offset) override;
+  void comment(const gchar *text, gsize start) override;
 
  private:
-  // The protected white space of an open element's body as the loader builds
-  // it: it drops leading white space as it comes, then trims the end.
-  struct OpenBody {
-    gsize length = 0;      // of the body kept so far
-    gsize protected_end = 0;  // just past the last protected white space kept
-    bool dropped = false;  // protected white space was dropped as leading
-  };
-
-  bool utf8_byte_order_mark_ = false;
+  std::string text_;  // the text parsed, kept for the positions
+  std::unique_ptr<TextPositions> positions_;
   std::string declared_encoding_;
   std::vector<CommentFacts> comments_;
   std::vector<gsize> awaiting_;  // comments not yet followed by an element
-  std::vector<OpenBody> open_;
   // Few attributes have a namespace: only those are kept.
   std::unordered_map<const XmlAttribute *, const gchar *> attribute_uris_;
 };

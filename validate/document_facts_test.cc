@@ -12,7 +12,8 @@
 namespace {
 
 struct Loaded {
-  explicit Loaded(const std::string &document) : root(xml_tree_load_text(document, nullptr, &facts)) {
+  explicit Loaded(const std::string &document)
+      : root(xml_tree_load_text(document, nullptr, &facts)) {
     EXPECT_NE(root, nullptr) << document;
   }
   ~Loaded() { xml_tree_free(root); }
@@ -50,7 +51,7 @@ TEST(DocumentFacts, TellWhereProtectedWhiteSpaceWasTrimmed) {
       {"<![CDATA[x y]]>", false},  // inside the text: kept
       {"&#xA0;x&amp;", false},     // no XML white space
       {" <![CDATA[x]]>&#x41;", false},
-      {"x<c/>&#32;", true},        // after a child element, in the same body
+      {"x<c/>&#32;", true},  // after a child element, in the same body
       {"&#32;<c/>x", true},
   };
   for (const auto &c : cases) {
@@ -82,14 +83,14 @@ TEST(DocumentFacts, CommentsKnowTheElementTheyStandBefore) {
     const char *text, *at;
     const XmlNode *before;
   } expected[] = {
-      {" p ", "1:1", root}, {"1", "3:3", b},       {" 2 ", "3:12", b}, {"3", "5:3", nullptr},
-      {"4", "6:6", nullptr}, {"5", "7:7", e},      {"6", "8:3", f},    {" after ", "10:1", nullptr},
+      {" p ", "1:1", root},  {"1", "3:3", b}, {" 2 ", "3:12", b}, {"3", "5:3", nullptr},
+      {"4", "6:6", nullptr}, {"5", "7:7", e}, {"6", "8:3", f},    {" after ", "10:1", nullptr},
   };
   std::span<const CommentFacts> comments = loaded.facts.comments();
   ASSERT_EQ(comments.size(), std::size(expected));
   for (std::size_t i = 0; i < comments.size(); ++i) {
     EXPECT_EQ(comments[i].text, expected[i].text) << i;
-    EXPECT_EQ(at(comments[i].position), expected[i].at) << i;
+    EXPECT_EQ(at(loaded.facts.position(comments[i].start)), expected[i].at) << i;
     EXPECT_EQ(comments[i].before, expected[i].before) << i;
   }
 }
@@ -100,7 +101,8 @@ const XmlAttribute *attribute(const XmlNode *node, guint index) {
 
 // A prefix names no namespace by itself: the URI it is bound to does.
 TEST(DocumentFacts, AttributesKnowTheirNamespaceByItsUri) {
-  Loaded loaded("<a xmlns:s='urn:s' xmlns:xsi='urn:other' s:x='1' xsi:y='2' z='3'><b s:w='4'/></a>");
+  Loaded loaded(
+      "<a xmlns:s='urn:s' xmlns:xsi='urn:other' s:x='1' xsi:y='2' z='3'><b s:w='4'/></a>");
   ASSERT_NE(loaded.root, nullptr);
   EXPECT_STREQ(attribute(loaded.root, 0)->name, "s:x");
   EXPECT_STREQ(loaded.facts.attribute_namespace(attribute(loaded.root, 0)), "urn:s");
@@ -115,16 +117,16 @@ TEST(DocumentFacts, ElementsKnowWhereTheirTagsAndBodyEnd) {
   Loaded loaded("<a>\n  <b x='1'>text</b>\n  <c/>\n</a>");
   ASSERT_NE(loaded.root, nullptr);
   const ElementFacts &b = DocumentFacts::of(child(loaded.root, 0));
-  EXPECT_EQ(at(b.start), "2:3");
-  EXPECT_EQ(at(b.tag_end), "2:12");
-  EXPECT_EQ(at(b.body_end), "2:16");
-  EXPECT_EQ(at(b.end), "2:20");
+  EXPECT_EQ(at(loaded.facts.position(b.start)), "2:3");
+  EXPECT_EQ(at(loaded.facts.position(b.tag_end)), "2:12");
+  EXPECT_EQ(at(loaded.facts.position(b.body_end)), "2:16");
+  EXPECT_EQ(at(loaded.facts.position(b.end)), "2:20");
   const ElementFacts &c = DocumentFacts::of(child(loaded.root, 1));
-  EXPECT_EQ(at(c.start), "3:3");
-  EXPECT_EQ(at(c.tag_end), "3:7");
-  EXPECT_EQ(at(c.body_end), "3:7");
-  EXPECT_EQ(at(c.end), "3:7");
-  EXPECT_EQ(at(DocumentFacts::of(loaded.root).end), "4:5");
+  EXPECT_EQ(at(loaded.facts.position(c.start)), "3:3");
+  EXPECT_EQ(at(loaded.facts.position(c.tag_end)), "3:7");
+  EXPECT_EQ(at(loaded.facts.position(c.body_end)), "3:7");
+  EXPECT_EQ(at(loaded.facts.position(c.end)), "3:7");
+  EXPECT_EQ(at(loaded.facts.position(DocumentFacts::of(loaded.root).end)), "4:5");
 }
 
 TEST(DocumentFacts, TellTheByteOrderMarkAndTheDeclaredEncoding) {

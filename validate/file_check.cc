@@ -17,20 +17,18 @@ namespace {
 class Walk : public DeclarationWalk {
  public:
   Walk(const DocumentFacts &facts, std::vector<Diagnostic> *out)
-      : out_(out), warnings_(facts, out) {}
+      : facts_(facts), out_(out), warnings_(facts, out) {}
 
   bool problem(const DeclarationProblem &problem) override {
-    const ElementFacts &facts = DocumentFacts::of(problem.node);
-    out_->push_back({facts.start,
-                     {facts.start, facts.tag_end},
-                     code_of(problem.kind).code,
-                     problem.message});
+    const XmlSpan tag = start_tag(facts_, problem.node);
+    out_->push_back({tag.from, tag, code_of(problem.kind).code, problem.message});
     return true;
   }
   void declaration(const XmlNode *root) override { warnings_.declaration(root); }
   void item(const XmlNode *item) override { warnings_.item(item); }
 
  private:
+  const DocumentFacts &facts_;
   std::vector<Diagnostic> *out_;
   TreeWarnings warnings_;
 };

@@ -38,8 +38,7 @@ class JsonWriter : public DiagnosticWriter {
                     "%s  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", "
                     "\"code\": \"%s\", \"message\": %s}",
                     any_ ? ",\n" : "\n", path.c_str(), d.position.line, d.position.column,
-                    level_name(d.level), code_info(d.code).name,
-                    json_string(d.message).c_str());
+                    level_name(d.level), code_info(d.code).name, json_string(d.message).c_str());
       any_ = true;
     }
   }

@@ -114,7 +114,8 @@ bool PathChecker::check_directory(const std::string &path, std::string *why) {
   while (const DeclarationDirectory::Entry *entry = stopped_ ? nullptr : directory.next()) {
     const std::string shown = join(path, entry->name);
     if (!entry->verdict.read) {
-      if (std::optional<FileDiagnostics> skipped = skipped_entry(entry->path, shown, entry->verdict))
+      if (std::optional<FileDiagnostics> skipped =
+              skipped_entry(entry->path, shown, entry->verdict))
         deliver(std::move(*skipped));
       continue;
     }

@@ -1,21 +1,34 @@
 // The validator's errors are add mode's verdict: over every fixture, the
 // example, the fuzz corpus and 400 mutations of valid files, the
 // real tool in add mode (against the fake event library) rejects a file
-// exactly when the validator reports an error for it, and the first error's
-// message is the reader's own log line (or, for a file that does not
-// load, load-failed where add mode says "Failed to load file").
+// exactly when the validator reports an error for it, checking it from its
+// path or from its bytes in memory, and the first error's message is the
+// reader's own log line (or, for a file that does not load, load-failed where
+// add mode says "Failed to load file"). Entries that a stat cannot reach, as
+// a user without the capabilities that override file modes, are skipped by
+// both, and each says so.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/unique_fd.h"
 #include "tests/support/tool_run.h"
 #include "tests/support/validator_run.h"
+#include "validate/file_check.h"
 
 namespace {
 
@@ -254,6 +267,17 @@ TEST(Sameness, ValidatorErrorsAreAddModesVerdict) {
     Verdict checked = validator[paths[i]];
     EXPECT_EQ(checked.rejected, add.rejected) << samples[i].kind << ":\n" << samples[i].contents;
     EXPECT_EQ(checked.first, add.first) << samples[i].kind << ":\n" << samples[i].contents;
+    // The same bytes checked from memory, as an editor's text is.
+    FileDiagnostics in_memory = check_file(paths[i], paths[i], &samples[i].contents);
+    settle(&in_memory, SeverityPolicy());
+    Verdict from_memory;
+    for (const Diagnostic &d : in_memory.diagnostics) {
+      if (d.level != Level::kError) continue;
+      from_memory = {true, d.code == Code::kLoadFailed ? "load-failed" : d.message.str()};
+      break;
+    }
+    EXPECT_EQ(in_memory.rejected, add.rejected) << samples[i].contents;
+    EXPECT_EQ(from_memory.first, add.first) << samples[i].contents;
     counts[samples[i].kind] += 1;
     rejected[samples[i].kind] += add.rejected ? 1 : 0;
     unloaded[samples[i].kind] += add.first == "load-failed" ? 1 : 0;
@@ -346,6 +370,221 @@ TEST(Sameness, DirectoriesFailAtTheFileAddModeStopsAt) {
     EXPECT_EQ(validator[directory].first, first) << directory;
   }
   std::cout << directories.size() << " directories of 6 files, " << rejected << " rejected\n";
+}
+
+// Gives a directory or file its mode back when the test ends, so that it can
+// go.
+struct ModeBack {
+  std::string path;
+  ~ModeBack() { (void)chmod(path.c_str(), 0700); }
+};
+
+// Removes files of a directory whose paths are too long to remove them by.
+struct RemovedAt {
+  int dir;
+  std::vector<std::string> names;
+  ~RemovedAt() {
+    if (dir < 0) return;
+    for (const std::string &name : names) (void)unlinkat(dir, name.c_str(), 0);
+    (void)close(dir);
+  }
+};
+
+const char kValid[] = "<Declaration><Item><Key>k</Key><Integer>1</Integer></Item></Declaration>\n";
+
+// An application directory whose entries a stat may not reach, and what add
+// mode and the validator make of it.
+struct Unreachable {
+  const char *label;
+  // Makes the application in |app|, below |root|; returns the directory to
+  // give the tool and the validator. |later| runs after them.
+  std::string (*make)(const std::string &root, const std::string &app,
+                      std::vector<std::unique_ptr<ModeBack>> *modes, RemovedAt *removed);
+  int add_status;
+  // Add mode's lines, with DIR for the directory given and each entry; the
+  // validator's text lines likewise.
+  std::vector<std::string> log;
+  std::vector<std::string> validator;
+};
+
+std::string filled(std::string text, const std::string &dir) {
+  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at))
+    text.replace(at, 3, dir), at += dir.size();
+  return text;
+}
+
+std::string make_unsearchable(const std::string &, const std::string &app,
+                              std::vector<std::unique_ptr<ModeBack>> *modes, RemovedAt *) {
+  write_file(app + "/lamp.xml", kValid);
+  modes->push_back(std::make_unique<ModeBack>(ModeBack{app}));
+  EXPECT_EQ(chmod(app.c_str(), 0444), 0);
+  return app;
+}
+
+std::string make_unreadable_file(const std::string &, const std::string &app,
+                                 std::vector<std::unique_ptr<ModeBack>> *modes, RemovedAt *) {
+  write_file(app + "/locked.xml", kValid);
+  modes->push_back(std::make_unique<ModeBack>(ModeBack{app + "/locked.xml"}));
+  EXPECT_EQ(chmod((app + "/locked.xml").c_str(), 0), 0);
+  return app;
+}
+
+std::string make_unreadable_subdirectory(const std::string &, const std::string &app,
+                                         std::vector<std::unique_ptr<ModeBack>> *modes,
+                                         RemovedAt *) {
+  make_dir(app + "/sub.xml");
+  write_file(app + "/sub.xml/inside.xml", kValid);
+  modes->push_back(std::make_unique<ModeBack>(ModeBack{app + "/sub.xml"}));
+  EXPECT_EQ(chmod((app + "/sub.xml").c_str(), 0), 0);
+  return app;
+}
+
+std::string make_link_into_unsearchable(const std::string &root, const std::string &app,
+                                        std::vector<std::unique_ptr<ModeBack>> *modes,
+                                        RemovedAt *) {
+  make_dir(root + "/locked");
+  write_file(root + "/locked/lamp.xml", kValid);
+  EXPECT_EQ(symlink((root + "/locked/lamp.xml").c_str(), (app + "/lamp.xml").c_str()), 0);
+  modes->push_back(std::make_unique<ModeBack>(ModeBack{root + "/locked"}));
+  EXPECT_EQ(chmod((root + "/locked").c_str(), 0444), 0);
+  return app;
+}
+
+// A directory whose path fits the system's limit, holding entries whose
+// paths do not, and one whose path does.
+std::string make_too_long(const std::string &, const std::string &app,
+                          std::vector<std::unique_ptr<ModeBack>> *, RemovedAt *removed) {
+  std::string deep = app;
+  const std::string level(200, 'd');
+  while (deep.size() + level.size() + 1 < PATH_MAX - 30) {
+    deep += "/" + level;
+    make_dir(deep);
+  }
+  removed->dir = open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(removed->dir, 0);
+  removed->names = {std::string(200, 'f') + ".xml", std::string(200, 'g') + ".xml", "s.xml"};
+  for (const std::string &name : removed->names) {
+    UniqueFd file(openat(removed->dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    EXPECT_TRUE(file.valid());
+    EXPECT_EQ(write(file.get(), kValid, strlen(kValid)), static_cast<ssize_t>(strlen(kValid)));
+  }
+  return deep;
+}
+
+const Unreachable kUnreachable[] = {
+    {"unsearchable directory",
+     make_unsearchable,
+     0,
+     {"Skipped 1 entries that cannot be examined: Permission denied (the first: lamp.xml)\n"},
+     {"DIR/lamp.xml:1:1: warning: add mode skips this entry: it cannot be examined: Permission "
+      "denied"}},
+    // The stat sees a regular file: add mode reads it, and cannot.
+    {"unreadable regular file",
+     make_unreadable_file,
+     1,
+     {"Failed to load file: DIR/locked.xml", "File locked.xml is not a valid declaration xml\n"},
+     {"DIR/locked.xml:1:1: error: Permission denied"}},
+    {"unreadable subdirectory",
+     make_unreadable_subdirectory,
+     0,
+     {},
+     {"DIR/sub.xml:1:1: warning: add mode skips this entry: it is a directory"}},
+    {"link into an unsearchable directory",
+     make_link_into_unsearchable,
+     0,
+     {"Skipped 1 entries that cannot be examined: Permission denied (the first: lamp.xml)\n"},
+     {"DIR/lamp.xml:1:1: warning: add mode skips this entry: it cannot be examined: Permission "
+      "denied"}},
+};
+
+TEST(Sameness, EntriesAStatCannotReachAreSkippedByBoth) {
+  for (const Unreachable &c : kUnreachable) {
+    SCOPED_TRACE(c.label);
+    TempDir root;
+    const std::string app = root / "app";
+    make_dir(app);
+    std::vector<std::unique_ptr<ModeBack>> modes;
+    RemovedAt removed{-1, {}};
+    const std::string dir = c.make(root.path(), app, &modes, &removed);
+    std::optional<ToolResult> added =
+        run_tool_bound_by_modes({"-d", dir, "-n", "App", "-a"}, {.library = EventLibrary::kFake});
+    std::optional<ValidatorResult> checked = run_validator_bound_by_modes({dir});
+    if (!added || !checked) GTEST_SKIP() << "cannot run the programs bound by file modes here";
+    EXPECT_EQ(added->status, c.add_status);
+    std::vector<std::string> lines;
+    for (const LogLine &line : added->log) lines.push_back(line.message);
+    std::vector<std::string> log;
+    for (const std::string &line : c.log) log.push_back(filled(line, dir));
+    EXPECT_EQ(lines, log);
+    std::string expected;
+    for (const std::string &line : c.validator) expected += filled(line, dir) + "\n";
+    EXPECT_EQ(checked->out, expected);
+    EXPECT_EQ(checked->status, c.add_status);
+  }
+}
+
+// Entries whose paths are longer than the system takes, beside one that
+// fits, and a directory of many entries that cannot be examined: add mode
+// says so in one line per reason, however many entries there are.
+TEST(Sameness, EntriesAStatCannotReachAreToldOncePerReason) {
+  TempDir root;
+  const std::string app = root / "app";
+  make_dir(app);
+  std::vector<std::unique_ptr<ModeBack>> modes;
+  RemovedAt removed{-1, {}};
+  const std::string deep = make_too_long(root.path(), app, &modes, &removed);
+  make_dir(root / "locked");
+  modes.push_back(std::make_unique<ModeBack>(ModeBack{root / "locked"}));
+  constexpr int kLocked = 1000;
+  for (int i = 0; i < kLocked; ++i) write_file(root / ("locked/" + std::to_string(i)), kValid);
+  ASSERT_EQ(symlink((root / "locked/0").c_str(), (deep + "/l").c_str()), 0);
+  removed.names.emplace_back("l");
+  ASSERT_EQ(chmod((root / "locked").c_str(), 0444), 0);
+
+  std::optional<ToolResult> added =
+      run_tool_bound_by_modes({"-d", deep, "-n", "App", "-a"},
+                              {.library = EventLibrary::kFake, .fake_calls = root / "calls"});
+  std::optional<ToolResult> many = run_tool_bound_by_modes(
+      {"-d", root / "locked", "-n", "App", "-a"}, {.library = EventLibrary::kFake});
+  std::optional<ValidatorResult> checked = run_validator_bound_by_modes({deep});
+  if (!added || !many || !checked)
+    GTEST_SKIP() << "cannot run the programs bound by file modes here";
+  EXPECT_EQ(added->status, 0);
+  // Two reasons, each with the first entry it held back.
+  ASSERT_EQ(added->log.size(), 2u) << added->log.size();
+  bool too_long = false;
+  bool denied = false;
+  for (const LogLine &line : added->log) {
+    too_long |= line.message.rfind(
+                    "Skipped 2 entries that cannot be examined: File name too long "
+                    "(the first: ",
+                    0) == 0;
+    denied |= line.message ==
+              "Skipped 1 entries that cannot be examined: Permission denied (the first: l)\n";
+  }
+  EXPECT_TRUE(too_long && denied) << added->log[0].message << added->log[1].message;
+  // The file whose path fits is read and registered.
+  EXPECT_NE(read_file(root / "calls").size(), 0u);
+
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->status, 0);
+  ASSERT_EQ(many->log.size(), 1u);
+  EXPECT_EQ(many->log[0].message.rfind("Skipped 1000 entries that cannot be examined: Permission "
+                                       "denied (the first: ",
+                                       0),
+            0u)
+      << many->log[0].message;
+
+  const std::string too_long_tail = "cannot be examined: File name too long";
+  int too_long_lines = 0;
+  for (std::size_t at = checked->out.find(too_long_tail); at != std::string::npos;
+       at = checked->out.find(too_long_tail, at + 1))
+    ++too_long_lines;
+  EXPECT_EQ(too_long_lines, 2) << checked->out;
+  EXPECT_NE(checked->out.find(deep + "/l:1:1: warning: add mode skips this entry: it cannot be "
+                                     "examined: Permission denied"),
+            std::string::npos);
+  EXPECT_EQ(checked->out.find("s.xml"), std::string::npos);
 }
 
 }  // namespace

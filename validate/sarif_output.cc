@@ -71,9 +71,8 @@ class SarifWriter : public DiagnosticWriter {
                     "\"message\": %s, \"locations\": [%s{\"startLine\": %u, \"startColumn\": "
                     "%u}}}]}",
                     any_ ? ",\n" : "\n", code_info(d.code).name, static_cast<unsigned>(d.code),
-                    level_name(d.level),
-                    text_object(d.message).c_str(), location.c_str(), d.position.line,
-                    d.position.column);
+                    level_name(d.level), text_object(d.message).c_str(), location.c_str(),
+                    d.position.line, d.position.column);
       any_ = true;
     }
   }

@@ -42,11 +42,17 @@ XmlPosition after(XmlPosition at, std::string_view text) {
   return at;
 }
 
+// A comment, with where its "<!--" begins.
+struct PlacedComment {
+  const CommentFacts &facts;
+  XmlPosition start;
+};
+
 // Where the byte |offset| of a comment's text stands; its text follows its
-// "<!--", which begins at |comment|.
-XmlPosition place_in(const CommentFacts &comment, std::size_t offset) {
-  const XmlPosition text_start{comment.position.line, comment.position.column + 4};
-  return after(text_start, std::string_view(comment.text).substr(0, offset));
+// "<!--".
+XmlPosition place_in(const PlacedComment &comment, std::size_t offset) {
+  const XmlPosition text_start{comment.start.line, comment.start.column + 4};
+  return after(text_start, std::string_view(comment.facts.text).substr(0, offset));
 }
 
 void warn(FileDiagnostics *file, Diagnostic diagnostic) {
@@ -67,7 +73,7 @@ struct Entry {
 
 // The entries of the list |list| that starts at byte |offset| of |comment|,
 // in order.
-std::vector<Entry> entries_of(const CommentFacts &comment, std::string_view list,
+std::vector<Entry> entries_of(const PlacedComment &comment, std::string_view list,
                               std::size_t offset) {
   std::vector<Entry> entries;
   for (;;) {
@@ -103,18 +109,24 @@ std::optional<std::string_view> code_list(std::string_view text) {
 }
 
 // The entries of |comment| when it is a suppression written as one.
-std::optional<std::vector<Entry>> suppression_entries(const CommentFacts &comment) {
-  const std::optional<std::string_view> text = suppression_text(comment);
+std::optional<std::vector<Entry>> suppression_entries(const PlacedComment &comment) {
+  const std::optional<std::string_view> text = suppression_text(comment.facts);
   if (!text) return std::nullopt;
   const std::optional<std::string_view> list = code_list(*text);
   if (!list) return std::nullopt;
-  return entries_of(comment, *list, static_cast<std::size_t>(list->data() - comment.text.data()));
+  return entries_of(comment, *list,
+                    static_cast<std::size_t>(list->data() - comment.facts.text.data()));
+}
+
+// |comment| from its "<!--" to just past its "-->".
+XmlSpan extent_of(const PlacedComment &comment) {
+  return {comment.start, after(place_in(comment, comment.facts.text.size()), "-->")};
 }
 
 // The codes of the list |list| that starts at byte |offset| of |comment|,
 // after "ignore", each with its place. Each entry that names no warning a
 // comment can silence is reported at its place.
-void read_codes(const CommentFacts &comment, std::string_view list, std::size_t offset,
+void read_codes(const PlacedComment &comment, std::string_view list, std::size_t offset,
                 FileDiagnostics *file, Suppression *out) {
   for (const Entry &entry : entries_of(comment, list, offset)) {
     const std::string &name = entry.name;
@@ -138,19 +150,19 @@ void read_codes(const CommentFacts &comment, std::string_view list, std::size_t 
 
 // |comment| as a suppression, read into |out|; false when it is none or
 // silences nothing.
-bool read_suppression(const CommentFacts &comment, FileDiagnostics *file, Suppression *out) {
-  const std::optional<std::string_view> text = suppression_text(comment);
+bool read_suppression(const PlacedComment &comment, FileDiagnostics *file, Suppression *out) {
+  const std::optional<std::string_view> text = suppression_text(comment.facts);
   if (!text) return false;
-  const XmlSpan comment_span = comment_extent(comment);
+  const XmlSpan comment_span = extent_of(comment);
   const std::optional<std::string_view> list = code_list(*text);
   if (!list) {
     warn(file, at<Message::kSuppressionNotUnderstood>(
                    comment_span, quoted(std::string(*text).c_str()).c_str(), kSuppressionForm));
     return false;
   }
-  read_codes(comment, *list, static_cast<std::size_t>(list->data() - comment.text.data()), file,
-             out);
-  if (comment.before == nullptr) {
+  read_codes(comment, *list, static_cast<std::size_t>(list->data() - comment.facts.text.data()),
+             file, out);
+  if (comment.facts.before == nullptr) {
     warn(file, at<Message::kSuppressionBeforeNoElement>(comment_span));
     return false;
   }
@@ -179,8 +191,8 @@ bool covers(Suppression *s, const Diagnostic &d) {
 const char kSuppressionForm[] =
     "<!-- " EDH_SUPPRESSION_PREFIX " " EDH_SUPPRESSION_VERB " CODE[,CODE...] -->";
 
-XmlSpan comment_extent(const CommentFacts &comment) {
-  return {comment.position, after(place_in(comment, comment.text.size()), "-->")};
+XmlSpan comment_extent(const DocumentFacts &facts, const CommentFacts &comment) {
+  return extent_of({comment, facts.position(comment.start)});
 }
 
 std::string suppression_comment(Code code) {
@@ -188,14 +200,18 @@ std::string suppression_comment(Code code) {
          code_info(code).name + " -->";
 }
 
-std::optional<SuppressionInsert> suppression_addition(const CommentFacts &comment, Code code) {
-  const std::optional<std::vector<Entry>> entries = suppression_entries(comment);
+std::optional<SuppressionInsert> suppression_addition(const DocumentFacts &facts,
+                                                      const CommentFacts &comment, Code code) {
+  const std::optional<std::vector<Entry>> entries =
+      suppression_entries({comment, facts.position(comment.start)});
   if (!entries) return std::nullopt;
   return SuppressionInsert{entries->back().span.to, std::string(",") + code_info(code).name};
 }
 
-std::optional<XmlSpan> suppression_entry_removal(const CommentFacts &comment, XmlPosition entry) {
-  const std::optional<std::vector<Entry>> entries = suppression_entries(comment);
+std::optional<XmlSpan> suppression_entry_removal(const DocumentFacts &facts,
+                                                 const CommentFacts &comment, XmlPosition entry) {
+  const std::optional<std::vector<Entry>> entries =
+      suppression_entries({comment, facts.position(comment.start)});
   if (!entries) return std::nullopt;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     if ((*entries)[i].span.from != entry) continue;
@@ -210,11 +226,11 @@ std::optional<XmlSpan> suppression_entry_removal(const CommentFacts &comment, Xm
 void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiagnostics *file) {
   for (const CommentFacts &comment : facts.comments()) {
     Suppression suppression;
-    if (!read_suppression(comment, file, &suppression)) continue;
+    if (!read_suppression({comment, facts.position(comment.start)}, file, &suppression)) continue;
     suppression.whole_file = comment.before == root;
     const ElementFacts &element = DocumentFacts::of(comment.before);
-    suppression.from = element.start;
-    suppression.to = element.end;
+    suppression.from = facts.position(element.start);
+    suppression.to = facts.position(element.end);
     file->suppressions.push_back(std::move(suppression));
   }
 }

@@ -29,8 +29,9 @@ void resolve_suppressions(FileDiagnostics *file);
 
 // The code actions' side: what an edit writes or removes.
 
-// A comment from its "<!--" to just past its "-->".
-XmlSpan comment_extent(const CommentFacts &comment);
+// A comment of the document of |facts| from its "<!--" to just past its
+// "-->".
+XmlSpan comment_extent(const DocumentFacts &facts, const CommentFacts &comment);
 
 // A suppression of |code| alone, as a new comment.
 std::string suppression_comment(Code code);
@@ -42,9 +43,11 @@ struct SuppressionInsert {
 };
 // For |comment| written as a suppression: |code| added after its last entry;
 // nothing for any other comment.
-std::optional<SuppressionInsert> suppression_addition(const CommentFacts &comment, Code code);
+std::optional<SuppressionInsert> suppression_addition(const DocumentFacts &facts,
+                                                      const CommentFacts &comment, Code code);
 
 // For |comment| written as a suppression: what to delete to remove the entry
 // that starts at |entry| and its separator; the entry alone when it is the
 // only one; nothing when no entry starts there.
-std::optional<XmlSpan> suppression_entry_removal(const CommentFacts &comment, XmlPosition entry);
+std::optional<XmlSpan> suppression_entry_removal(const DocumentFacts &facts,
+                                                 const CommentFacts &comment, XmlPosition entry);

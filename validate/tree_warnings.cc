@@ -16,10 +16,6 @@
 
 namespace {
 
-guint32 line_of(const XmlNode *node) {
-  return DocumentFacts::of(node).start.line;
-}
-
 template <std::size_t kSize>
 bool named(const XmlNode *node, const char (&name)[kSize]) {
   return is_name(node->name, name);
@@ -71,21 +67,23 @@ class TagSet {
 
 }  // namespace
 
+guint32 TreeWarnings::line_of(const XmlNode *node) const {
+  return facts_.line(DocumentFacts::of(node).start);
+}
+
 // A warning on the element |node|: its start tag.
 template <Message kMessage, typename... Args>
 void TreeWarnings::warn(const XmlNode *node, Args... args) {
-  const ElementFacts &facts = DocumentFacts::of(node);
-  out_->push_back(
-      message_diagnostic<kMessage>(facts.start, {facts.start, facts.tag_end}, args...));
+  const XmlSpan tag = start_tag(facts_, node);
+  out_->push_back(message_diagnostic<kMessage>(tag.from, tag, args...));
 }
 
 // A warning on the text of the element |node|: shown at the element, about
 // its body.
 template <Message kMessage, typename... Args>
 void TreeWarnings::warn_on_text(const XmlNode *node, Args... args) {
-  const ElementFacts &facts = DocumentFacts::of(node);
   out_->push_back(
-      message_diagnostic<kMessage>(facts.start, {facts.tag_end, facts.body_end}, args...));
+      message_diagnostic<kMessage>(start_tag(facts_, node).from, body(facts_, node), args...));
 }
 
 // Attributes and text of Declaration and Item, which add mode never reads.
@@ -125,10 +123,7 @@ void TreeWarnings::check_value_text(const XmlNode *value, ValueType type) {
       type == VALUE_TYPE_DOUBLE ? check_double_text(value->body)
                                 : check_integer_text(value->body, type == VALUE_TYPE_BOOLEAN);
   if (finding) {
-    const ElementFacts &facts = DocumentFacts::of(value);
-    out_->push_back({facts.start,
-                     {facts.tag_end, facts.body_end},
-                     finding->code,
+    out_->push_back({start_tag(facts_, value).from, body(facts_, value), finding->code,
                      std::move(finding->message)});
   }
 }
@@ -147,8 +142,8 @@ void TreeWarnings::item(const XmlNode *item) {
   for (GList *c = item->children; c != nullptr; c = c->next) {
     const XmlNode *element = node_of(c);
     if (element->qualifier != nullptr) {
-      warn<Message::kNamespacedElement>(element, element->name,
-                                        quoted(element->qualifier).c_str(), element->name);
+      warn<Message::kNamespacedElement>(element, element->name, quoted(element->qualifier).c_str(),
+                                        element->name);
     }
     warn_children(element);
     ValueType type = VALUE_TYPE_NONE;
@@ -187,6 +182,8 @@ void TreeWarnings::item(const XmlNode *item) {
       for (GList *a = first != nullptr ? first->next : nullptr; a != nullptr; a = a->next) {
         warn<Message::kIgnoredLaterAttribute>(element, attribute_of(a)->name, element->name);
       }
+    } else if (element->body == nullptr) {
+      // Not so in an Item the reader read to its end: every Tag has a body.
     } else if (const XmlNode *earlier = tags.add(element)) {
       warn<Message::kDuplicateTag>(element, quoted(element->body).c_str(), line_of(earlier));
     }

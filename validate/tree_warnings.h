@@ -31,6 +31,7 @@ class TreeWarnings {
   void warn_unread_parts(const XmlNode *node);
   void warn_children(const XmlNode *element);
   void check_value_text(const XmlNode *value, ValueType type);
+  guint32 line_of(const XmlNode *node) const;
 
   const DocumentFacts &facts_;
   std::vector<Diagnostic> *out_;

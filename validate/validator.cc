@@ -59,11 +59,11 @@ std::string help_description() {
       "\n"
       "A PATH is a declaration file or an application directory. A directory is read as add\n"
       "mode reads it: every regular file or link to one, whatever its name; the rest is\n"
-      "skipped. Its files are checked in the order the file system lists them, which is the\n"
-      "order add mode uses on that file system. Files given one by one get the same name and\n"
-      "duplicate checks, per directory they are in; give the directory where you can, and\n"
-      "know that a directory in the list is checked as an application directory of its own.\n"
-      "Everything after \"--\" is a PATH.\n"
+      "skipped, and said to be. Its files are checked in the order the file system lists them,\n"
+      "which is the order add mode uses on that file system. Files given one by one get the\n"
+      "same name, duplicate and skipped-entry checks, per directory they are in; give the\n"
+      "directory where you can, and know that a directory in the list is checked as an\n"
+      "application directory of its own. Everything after \"--\" is a PATH.\n"
       "\n"
       "Output, each file's as soon as it is checked: PATH:LINE:COLUMN: error|warning: MESSAGE,\n"
       "one line each (control characters of a PATH escaped as \\n, \\t, \\xHH); with\n"
@@ -83,8 +83,8 @@ std::string help_description() {
       "code that silences nothing is an unused-suppression warning.\n"
       "\n"
       "Exit status: 0 no error (warnings allowed unless --strict), 1 an error found, 2 a\n"
-      "command-line fault, output that cannot be written, or a PATH that does not exist or\n"
-      "cannot be listed.\n"
+      "command-line fault, output that cannot be written, a PATH that names no entry at all,\n"
+      "or a directory that cannot be listed.\n"
       "\n"
       "Codes (--explain CODE tells more):\n";
   for (const CodeInfo &info : kCodes) {
@@ -219,16 +219,18 @@ int run(const std::vector<std::string> &paths, const Options &options) {
   bool write_failed = false;
   int write_errno = 0;
   // Each file's diagnostics are written, and dropped, as soon as it is checked.
-  PathChecker checker([&](FileDiagnostics &&file) {
-    for (const Diagnostic &d : file.diagnostics) {
-      (d.level == Level::kError ? tally.error : tally.warning) = true;
-    }
-    if (file.diagnostics.empty()) return true;
-    writer->file(file);
-    write_failed = fflush(stdout) != 0 || ferror(stdout);
-    if (write_failed) write_errno = errno;
-    return !write_failed;
-  }, policy);
+  PathChecker checker(
+      [&](FileDiagnostics &&file) {
+        for (const Diagnostic &d : file.diagnostics) {
+          (d.level == Level::kError ? tally.error : tally.warning) = true;
+        }
+        if (file.diagnostics.empty()) return true;
+        writer->file(file);
+        write_failed = fflush(stdout) != 0 || ferror(stdout);
+        if (write_failed) write_errno = errno;
+        return !write_failed;
+      },
+      policy);
   writer->begin();
   bool faulty_path = false;
   for (const std::string &path : paths) {

@@ -11,6 +11,7 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -464,6 +465,75 @@ TEST(Validator, OutputThatCannotBeWrittenEndsWithStatus2) {
   }
   // Nothing to write is no fault.
   EXPECT_EQ(run_validator({dir / "clean.xml"}, "/dev/full").status, 0);
+}
+
+// A suppression is read code by code: each good code silences what it names,
+// whatever else the comment holds, and each entry that cannot silence
+// anything is reported once, at its own place in the comment.
+TEST(Validator, SuppressionsAreReadCodeByCode) {
+  const std::string octal = "Integer \"010\" starts with 0, so it is octal: it reads as 8";
+  const std::string tag =
+      "tag \"t\" is given again in this Item (first at line 3): add mode "
+      "passes it each time it is given, and the event system decides what the "
+      "key keeps";
+  const std::string unknown =
+      "the suppression of \"bogus\" silences nothing: no code has that name "
+      "(event-declaration-validate --help lists them)";
+  const std::string empty =
+      "an empty entry of the suppression silences nothing: write the suppression as <!-- "
+      "event-declaration-validate: ignore CODE[,CODE...] -->";
+  const std::string error =
+      "the suppression of key-attribute silences nothing: it is an error, "
+      "which add mode rejects and no comment silences";
+  const std::string itself =
+      "the suppression of unused-suppression silences nothing: a comment "
+      "cannot silence it; use --severity unused-suppression=off";
+  const std::string unused =
+      "the suppression of no-item silences nothing: no such warning is left "
+      "where it stands; remove it from the comment";
+  // The list stands after "<!-- event-declaration-validate: ignore " on line
+  // 2, which ends at column 42; the Item follows on line 3.
+  const struct {
+    const char *list;
+    std::vector<std::string> lines;  // LINE:COLUMN: warning: MESSAGE, in order
+  } cases[] = {
+      {"number-octal,duplicate-tag", {}},
+      {"number-octal, number-octal,duplicate-tag", {}},  // named twice: silenced once
+      {"number-octal,bogus,duplicate-tag", {"2:56: warning: " + unknown}},
+      {"bogus,number-octal,duplicate-tag", {"2:43: warning: " + unknown}},
+      {"number-octal,duplicate-tag,", {"2:70: warning: " + empty}},
+      {"number-octal,,duplicate-tag,,",
+       {"2:56: warning: " + empty, "2:71: warning: " + empty, "2:72: warning: " + empty}},
+      {"number-octal,  ,duplicate-tag", {"2:58: warning: " + empty}},
+      {"key-attribute,number-octal,duplicate-tag", {"2:43: warning: " + error}},
+      {"unused-suppression,number-octal,duplicate-tag", {"2:43: warning: " + itself}},
+      {"number-octal,no-item,duplicate-tag", {"2:56: warning: " + unused}},
+      {"number-octal", {"3:55: warning: " + tag}},
+      {"bogus", {"2:43: warning: " + unknown, "3:33: warning: " + octal, "3:55: warning: " + tag}},
+      // Codes on the comment's next line are placed there.
+      {"number-octal,\n   bogus,duplicate-tag", {"3:4: warning: " + unknown}},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    const std::string path = dir / "s.xml";
+    write_file(path,
+               std::string("<Declaration>\n  <!-- event-declaration-validate: ignore ") + c.list +
+                   " -->\n" +
+                   "  <Item><Key>k</Key><Tag>t</Tag><Integer>010</Integer><Tag>t</Tag></Item>\n"
+                   "</Declaration>\n");
+    ValidatorResult result = run_validator({path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string expected;
+    const auto shift = std::count(c.list, c.list + strlen(c.list), '\n');
+    for (std::string line : c.lines) {
+      // The Item moves down with the lines of the comment.
+      if (shift > 0 && line.rfind("3:", 0) == 0 && line.find("suppression") == std::string::npos)
+        line.replace(0, 1, std::to_string(3 + shift));
+      expected += path;
+      expected += ":" + line + "\n";
+    }
+    EXPECT_EQ(result.out, expected) << c.list;
+  }
 }
 
 // --severity raises a warning to an error or drops it, for the output and the

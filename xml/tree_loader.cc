@@ -129,7 +129,8 @@ struct Builder {
     open.reserve(8);
     last.reserve(8);
     texts.reserve(8);
-    if (observer != nullptr) room = (observer->element_room() + alignof(void *) - 1) & ~(alignof(void *) - 1);
+    if (observer != nullptr)
+      room = (observer->element_room() + alignof(void *) - 1) & ~(alignof(void *) - 1);
   }
   XML_Parser parser = nullptr;  // borrowed: to stop it from a handler
   Document *document;
@@ -143,15 +144,16 @@ struct Builder {
   std::string written;             // an attribute's name being put together; kept for reuse
   const char *refusal = nullptr;   // why a construct we do not accept was refused
   XmlPosition refused_at;
-  // The text parsed, and where its positions are counted when anyone asks
-  // for them (a caller that wants reasons, or an observer).
+  // The text parsed, and the encoding its declaration names, for the
+  // position of a construct that is refused.
   const gchar *contents = nullptr;
   gsize length = 0;
-  std::optional<TextPositions> positions;
+  std::string declared_encoding;
   TextUnits units = TextUnits::kBytes;
   bool in_cdata = false;
-  // Where the last markup that no other handler took ended.
-  XmlPosition after_default;
+  // Where the last markup that no other handler took ended, as a byte
+  // offset, or none yet.
+  std::optional<gsize> after_default;
   std::vector<const gchar *> uris;  // an element's attributes' URIs; kept for reuse
 };
 
@@ -205,19 +207,21 @@ XmlPosition parser_position(const Builder *builder) {
   return position;
 }
 
-// The position of byte |at| of the text; only asked where positions are
-// counted.
-XmlPosition position_of(Builder *builder, gint64 at) {
-  return builder->positions->at(at < 0 ? 0 : static_cast<gsize>(at));
+// Where what the parser reports now begins, and where it ends, as byte
+// offsets into the text.
+gsize event_start(const Builder *builder) {
+  const gint64 at = current_byte_index(builder->parser);
+  return at < 0 ? 0 : static_cast<gsize>(at);
+}
+gsize event_end(const Builder *builder) {
+  return event_start(builder) + static_cast<gsize>(XML_GetCurrentByteCount(builder->parser));
 }
 
-// Where what the parser reports now begins, and where it ends.
-XmlPosition event_start(Builder *builder) {
-  return position_of(builder, current_byte_index(builder->parser));
-}
-XmlPosition event_end(Builder *builder) {
-  return position_of(builder,
-                     current_byte_index(builder->parser) + XML_GetCurrentByteCount(builder->parser));
+// The position of byte |offset| of the text, counted as the parser counts.
+XmlPosition position_of(const Builder *builder, gsize offset) {
+  TextPositions positions({builder->contents, builder->length});
+  positions.set_encoding(builder->declared_encoding.c_str());
+  return positions.at(offset);
 }
 
 // A name as expat reports it, "uri SEP local [SEP prefix]", split up.
@@ -268,9 +272,10 @@ void add_attributes(Builder *builder, XmlNode *node, const XML_Char **attributes
     XmlAttribute *attribute = &record->attribute;
     Name attribute_parts = split_name(a[0]);
     if (builder->observer != nullptr) {
-      builder->uris.push_back(attribute_parts.uri == nullptr
-                                  ? nullptr
-                                  : builder->names.get({attribute_parts.uri, attribute_parts.uri_length}));
+      builder->uris.push_back(
+          attribute_parts.uri == nullptr
+              ? nullptr
+              : builder->names.get({attribute_parts.uri, attribute_parts.uri_length}));
     }
     const std::string_view local(attribute_parts.local, attribute_parts.local_length);
     // An attribute keeps its name as written: "xml:lang" stays "xml:lang".
@@ -316,8 +321,7 @@ void on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
   if (builder->texts.size() <= depth) builder->texts.emplace_back();
   builder->texts[depth].clear();
   if (builder->observer != nullptr) {
-    const XmlPosition start = event_start(builder);
-    builder->observer->element_start(node, start, event_end(builder), builder->uris);
+    builder->observer->element_start(node, event_start(builder), event_end(builder), builder->uris);
   }
 }
 
@@ -344,8 +348,7 @@ void on_end(void *data, const XML_Char * /*name*/) {
     text = std::string();
   }
   if (builder->observer != nullptr) {
-    const XmlPosition body_end = event_start(builder);
-    builder->observer->element_end(node, body_end, event_end(builder));
+    builder->observer->element_end(node, event_start(builder), event_end(builder));
   }
 }
 
@@ -374,12 +377,15 @@ XmlTextKind text_kind(const Builder *builder, const XML_Char *text) {
 
 void on_text(void *data, const XML_Char *text, int length) {
   auto *builder = static_cast<Builder *>(data);
-  if (builder->observer != nullptr) {
-    builder->observer->text({text, static_cast<gsize>(length)}, text_kind(builder, text));
-  }
   const gsize open = builder->open.size();
   if (open == 0) return;
   std::string &body = builder->texts[open - 1];
+  XmlObserver *observer = builder->observer;
+  const XmlTextKind kind = observer != nullptr ? text_kind(builder, text) : XmlTextKind::kPlain;
+  // What the file protects is told whole, white space and all.
+  if (kind != XmlTextKind::kPlain) {
+    observer->text(builder->open.back(), {text, static_cast<gsize>(length)}, kind, body.size());
+  }
   // Leading white space is trimmed when the element ends, so it need not be
   // kept: this drops the indentation between child elements.
   if (body.empty()) {
@@ -390,34 +396,18 @@ void on_text(void *data, const XML_Char *text, int length) {
     // White space between elements, most of the calls: nothing to keep.
     if (length == 0) return;
   }
-  body.append(text, static_cast<gsize>(length));
-}
-
-// |at| moved past |text| (UTF-8): a line ends at LF, at CR, and at CR LF
-// once; a column is a character.
-XmlPosition advance(XmlPosition at, const char *text, gsize length) {
-  char previous = '\0';
-  for (gsize i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '\n' && previous == '\r') {
-    } else if (c == '\n' || c == '\r') {
-      at = {at.line + 1, 1};
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      ++at.column;
-    }
-    previous = c;
+  if (observer != nullptr && kind == XmlTextKind::kPlain) {
+    observer->text(builder->open.back(), {text, static_cast<gsize>(length)}, kind, body.size());
   }
-  return at;
+  body.append(text, static_cast<gsize>(length));
 }
 
 void on_comment(void *data, const XML_Char *text) {
   auto *builder = static_cast<Builder *>(data);
-  const XmlPosition at = event_start(builder);
-  if (builder->observer != nullptr) builder->observer->comment(text, at);
+  if (builder->observer != nullptr) builder->observer->comment(text, event_start(builder));
   // A comment is markup no other handler takes, for where an entity
   // declaration after it begins.
-  const XmlPosition inside = advance(at, "<!--", 4);
-  builder->after_default = advance(advance(inside, text, strlen(text)), "-->", 3);
+  builder->after_default = event_end(builder);
 }
 
 void on_cdata_start(void *data) {
@@ -431,22 +421,23 @@ void on_cdata_end(void *data) {
 // Markup no other handler takes: where it ends. The parser reports an entity
 // declaration at its end and hands none of its parts to this handler, so the
 // declaration begins where the last markup before it ended.
-void on_default(void *data, const XML_Char *text, int length) {
+void on_default(void *data, const XML_Char *, int) {
   auto *builder = static_cast<Builder *>(data);
-  builder->after_default = advance(event_start(builder), text, static_cast<gsize>(length));
+  builder->after_default = event_end(builder);
 }
 
 // The encoding decides how positions are counted after the declaration.
 void on_xml_declaration(void *data, const XML_Char *, const XML_Char *encoding, int) {
   auto *builder = static_cast<Builder *>(data);
-  builder->positions->set_encoding(encoding);
+  if (encoding != nullptr) builder->declared_encoding = encoding;
   if (builder->observer != nullptr) builder->observer->xml_declaration(encoding);
 }
 
-void refuse(Builder *builder, const char *reason) {
+// Refuses what the parser reports now, placed at byte |offset| of the text.
+void refuse(Builder *builder, const char *reason, gsize offset) {
   if (builder->refusal != nullptr) return;
   builder->refusal = reason;
-  if (builder->positions) builder->refused_at = event_start(builder);
+  builder->refused_at = position_of(builder, offset);
   XML_StopParser(builder->parser, XML_FALSE);
 }
 
@@ -455,13 +446,14 @@ void refuse(Builder *builder, const char *reason) {
 void on_entity_declaration(void *data, const XML_Char *, int, const XML_Char *, int,
                            const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {
   auto *builder = static_cast<Builder *>(data);
-  refuse(builder, "entity declarations are not accepted");
-  if (builder->after_default.line != 0) builder->refused_at = builder->after_default;
+  refuse(builder, "entity declarations are not accepted",
+         builder->after_default.value_or(event_start(builder)));
 }
 
 // A reference the parser could not resolve (possible once a DTD is named).
 void on_skipped_entity(void *data, const XML_Char *, int) {
-  refuse(static_cast<Builder *>(data), "reference to an entity that is not declared in the file");
+  auto *builder = static_cast<Builder *>(data);
+  refuse(builder, "reference to an entity that is not declared in the file", event_start(builder));
 }
 
 void set_error(XmlLoadError *error, std::string reason, XmlPosition position = {}) {
@@ -757,9 +749,7 @@ XmlNode *load(const Source &source, XmlLoadError *error, XmlObserver *observer) 
   builder.contents = contents;
   builder.length = length;
   builder.units = text_units(contents, length);
-  if (error != nullptr || observer != nullptr) builder.positions.emplace(contents, length);
-  if (observer != nullptr)
-    observer->document_start(length >= 3 && memcmp(contents, "\xEF\xBB\xBF", 3) == 0);
+  if (observer != nullptr) observer->document_start({contents, length});
   // Elements still open when it stops are linked into the tree, which owns
   // them, and go with the document.
   if (!parse(&builder, length, error)) return nullptr;

@@ -7,6 +7,7 @@
 
 #include <expat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ std::string at(const XmlPosition &p) {
   return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
-// Notes everything it is told, one line each, and keeps each element's start
-// in the room beside it.
+// Notes everything it is told, one line each, with places as lines and
+// columns, and keeps each element's start in the room beside it.
 class Recorder : public XmlObserver {
  public:
   static std::string start_of(const XmlNode *node) {
@@ -37,32 +38,44 @@ class Recorder : public XmlObserver {
   }
 
   gsize element_room() const override { return sizeof(XmlPosition); }
-  void document_start(bool mark) override { told.push_back(mark ? "start, mark" : "start"); }
+  void document_start(std::string_view text) override {
+    text_ = text;
+    positions_ = std::make_unique<TextPositions>(text_);
+    told.push_back(text_.rfind("\xEF\xBB\xBF", 0) == 0 ? "start, mark" : "start");
+  }
   void xml_declaration(const gchar *encoding) override {
+    positions_->set_encoding(encoding);
     told.push_back(std::string("declaration ") + (encoding != nullptr ? encoding : "(none)"));
   }
-  void element_start(const XmlNode *node, XmlPosition start, XmlPosition tag_end,
+  void element_start(const XmlNode *node, gsize start, gsize tag_end,
                      std::span<const gchar *const> uris) override {
     auto *room = static_cast<XmlPosition *>(xml_element_room(node));
     EXPECT_EQ(room->line, 0u) << "the room comes zeroed";
-    *room = start;
-    std::string line = std::string("<") + node->name + " " + at(start) + "-" + at(tag_end);
+    *room = positions_->at(start);
+    std::string line = std::string("<") + node->name + " " + place(start) + "-" + place(tag_end);
     for (const gchar *uri : uris) line += std::string(" ") + (uri != nullptr ? uri : "-");
     told.push_back(line);
   }
-  void element_end(const XmlNode *node, XmlPosition body_end, XmlPosition end) override {
-    told.push_back(std::string("/") + node->name + " " + at(body_end) + "-" + at(end) + " " +
+  void element_end(const XmlNode *node, gsize body_end, gsize end) override {
+    told.push_back(std::string("/") + node->name + " " + place(body_end) + "-" + place(end) + " " +
                    (node->body != nullptr ? node->body : "(no body)"));
   }
-  void text(std::string_view text, XmlTextKind kind) override {
+  void text(const XmlNode *element, std::string_view text, XmlTextKind kind,
+            gsize body_offset) override {
     static const char *const kKinds[] = {"text", "cdata", "reference"};
-    told.push_back(std::string(kKinds[static_cast<int>(kind)]) + " [" + std::string(text) + "]");
+    told.push_back(std::string(kKinds[static_cast<int>(kind)]) + " [" + std::string(text) +
+                   "] in " + element->name + " at " + std::to_string(body_offset));
   }
-  void comment(const gchar *text, XmlPosition start) override {
-    told.push_back("comment " + at(start) + " [" + text + "]");
+  void comment(const gchar *text, gsize start) override {
+    told.push_back("comment " + place(start) + " [" + text + "]");
   }
 
   std::vector<std::string> told;
+
+ private:
+  std::string place(gsize offset) const { return at(positions_->at(offset)); }
+  std::string text_;
+  std::unique_ptr<TextPositions> positions_;
 };
 
 class TreeLoaderTest : public ::testing::Test {
@@ -76,33 +89,34 @@ class TreeLoaderTest : public ::testing::Test {
 
 std::string utf16(const std::string &utf8, const char *encoding) {
   gsize length = 0;
-  g_autofree gchar *wide = g_convert(utf8.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
+  g_autofree gchar *wide =
+      g_convert(utf8.c_str(), -1, encoding, "UTF-8", nullptr, &length, nullptr);
   EXPECT_NE(wide, nullptr) << utf8;
   return wide != nullptr ? std::string(wide, length) : std::string();
 }
 
+// In order: plain white space before an element's body starts is the one
+// thing left untold.
 TEST_F(TreeLoaderTest, TellsTheObserverTheDocumentInOrder) {
   Recorder recorder;
-  Tree tree{xml_tree_load_text("<?xml version='1.0' encoding='UTF-8'?>\n"
-                               "<!-- c -->\n<a xmlns:s='urn:s' s:x='1' y='2'>\n"
-                               "  <b>t&amp;<![CDATA[ d ]]></b><e/>\n</a>",
-                               nullptr, &recorder)};
+  Tree tree{
+      xml_tree_load_text("<?xml version='1.0' encoding='UTF-8'?>\n"
+                         "<!-- c -->\n<a xmlns:s='urn:s' s:x='1' y='2'>\n"
+                         "  <b>t&amp;<![CDATA[ d ]]></b><e/>\n</a>",
+                         nullptr, &recorder)};
   ASSERT_NE(tree.root, nullptr);
   EXPECT_EQ(recorder.told, (std::vector<std::string>{
                                "start",
                                "declaration UTF-8",
                                "comment 2:1 [ c ]",
                                "<a 3:1-3:34 urn:s -",
-                               "text [\n]",
-                               "text [  ]",
                                "<b 4:3-4:6",
-                               "text [t]",
-                               "reference [&]",
-                               "cdata [ d ]",
+                               "text [t] in b at 0",
+                               "reference [&] in b at 1",
+                               "cdata [ d ] in b at 2",
                                "/b 4:27-4:31 t& d",
                                "<e 4:31-4:35",
                                "/e 4:35-4:35 (no body)",
-                               "text [\n]",
                                "/a 5:1-5:5 (no body)",
                            }));
 }
@@ -154,7 +168,8 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
        "1:14"},
       {"<!DOCTYPE a [<!--\n\xc3\xa4 --><!ENTITY e \"x\">]><a/>",
        "entity declarations are not accepted", "2:6"},
-      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<!DOCTYPE a [<!--\xA9--><!ENTITY e \"x\">]><a/>",
+      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<!DOCTYPE a [<!--\xA9--><!ENTITY e "
+       "\"x\">]><a/>",
        "entity declarations are not accepted", "2:22"},
       {"<!DOCTYPE a SYSTEM \"a.dtd\">\n<a>&e;</a>",
        "reference to an entity that is not declared in the file", "2:4"},
@@ -181,13 +196,15 @@ TEST_F(TreeLoaderTest, FailuresSayWhyAndWhere) {
   }
 }
 
-// White space written as a reference or in CDATA is told as such; in UTF-16
+// White space written as a reference or in CDATA is told as such, with where
+// it goes in the body (its bytes in UTF-8, whatever the file's encoding); in
+// UTF-16
 // a reference is known by its '&' unit, not by a byte of another character:
 // U+2620 starts with the byte of '&' in either order, U+2600 ends with it.
 TEST_F(TreeLoaderTest, TellsHowTextIsWritten) {
   const std::string body = "\xE2\x98\xA0&#x20;\xE2\x98\x80<![CDATA[ ]]>";
-  const std::vector<std::string> told = {"text [\xE2\x98\xA0]", "reference [ ]",
-                                         "text [\xE2\x98\x80]", "cdata [ ]"};
+  const std::vector<std::string> told = {"text [\xE2\x98\xA0] in a at 0", "reference [ ] in a at 3",
+                                         "text [\xE2\x98\x80] in a at 4", "cdata [ ] in a at 7"};
   for (const char *encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
     const std::string text = std::string("<a>") + body + "</a>";
     const std::string document = std::string(encoding) == "UTF-8" ? text : utf16(text, encoding);
@@ -367,14 +384,15 @@ std::vector<std::string> parser_starts(const std::string &document) {
   counted.mark = document.rfind("\xEF\xBB\xBF", 0) == 0 || document.rfind("\xFF\xFE", 0) == 0 ||
                  document.rfind("\xFE\xFF", 0) == 0;
   XML_SetUserData(counted.parser, &counted);
-  XML_SetStartElementHandler(counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
-    auto *c = static_cast<Counted *>(data);
-    auto line = static_cast<unsigned>(XML_GetCurrentLineNumber(c->parser));
-    auto column = static_cast<unsigned>(XML_GetCurrentColumnNumber(c->parser)) + 1;
-    if (c->mark && line == 1 && column > 1) column -= 1;
-    c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
-                        std::to_string(column));
-  });
+  XML_SetStartElementHandler(
+      counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
+        auto *c = static_cast<Counted *>(data);
+        auto line = static_cast<unsigned>(XML_GetCurrentLineNumber(c->parser));
+        auto column = static_cast<unsigned>(XML_GetCurrentColumnNumber(c->parser)) + 1;
+        if (c->mark && line == 1 && column > 1) column -= 1;
+        c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
+                            std::to_string(column));
+      });
   EXPECT_EQ(XML_Parse(counted.parser, document.data(), static_cast<int>(document.size()), XML_TRUE),
             XML_STATUS_OK);
   XML_ParserFree(counted.parser);

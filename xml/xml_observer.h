@@ -1,17 +1,18 @@
 // What a caller of the tree loader learns of a document beside its tree, as
 // the loader parses it: where each element's markup stands, the comments, how
-// text was written, the encoding. A loader without an observer records none
-// of it and sets none of the parser's handlers that would tell it.
+// text was written, the encoding. Places are byte offsets into the text;
+// TextPositions (xml/text_positions.h) turns them into lines and columns. A
+// loader without an observer records none of it and sets none of the
+// parser's handlers that would tell it.
 #pragma once
 
 #include <glib.h>
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 #include <xmlnode/xmlnode.h>
-
-#include "xml/text_positions.h"
 
 // How a piece of an element's text is written in the file.
 enum class XmlTextKind : std::uint8_t {
@@ -29,9 +30,9 @@ class XmlObserver {
   // as long as the tree lives. Asked once per document.
   virtual gsize element_room() const { return 0; }
 
-  // Before anything else: whether the text starts with a UTF-8 byte order
-  // mark.
-  virtual void document_start(bool /*utf8_byte_order_mark*/) {}
+  // Before anything else: the text about to be parsed, whose bytes the
+  // offsets below count. It lasts until the load returns.
+  virtual void document_start(std::string_view /*text*/) {}
 
   // The XML declaration, with the encoding it names, or NULL.
   virtual void xml_declaration(const gchar * /*encoding*/) {}
@@ -40,22 +41,23 @@ class XmlObserver {
   // the tree with its name and attributes, but no body yet; |attribute_uris|
   // holds the namespace URI of each of its attributes in order, NULL for one
   // in none, each kept as long as the tree.
-  virtual void element_start(const XmlNode * /*node*/, XmlPosition /*start*/,
-                             XmlPosition /*tag_end*/,
+  virtual void element_start(const XmlNode * /*node*/, gsize /*start*/, gsize /*tag_end*/,
                              std::span<const gchar *const> /*attribute_uris*/) {}
 
   // The element's end: where its body ends (its end tag's '<'; for an empty
   // element tag, where that ends) and just past its end tag. Its body is set.
-  virtual void element_end(const XmlNode * /*node*/, XmlPosition /*body_end*/,
-                           XmlPosition /*end*/) {}
+  virtual void element_end(const XmlNode * /*node*/, gsize /*body_end*/, gsize /*end*/) {}
 
-  // Character data of the innermost open element, in the order of the text
-  // (the parser reports none outside the root). The loader trims each
-  // element's body of the XML white space around it, however it was written.
-  virtual void text(std::string_view /*text*/, XmlTextKind /*kind*/) {}
+  // Character data of the innermost open element |element|, in the order of
+  // the text. |body_offset| bytes of the element's body, as the loader keeps
+  // it, come before it. The loader trims each body of the XML white space
+  // around it, however it was written: plain white space before the body
+  // starts is dropped without a word; any other text is told.
+  virtual void text(const XmlNode * /*element*/, std::string_view /*text*/, XmlTextKind /*kind*/,
+                    gsize /*body_offset*/) {}
 
   // A comment, with where its "<!--" begins.
-  virtual void comment(const gchar * /*text*/, XmlPosition /*start*/) {}
+  virtual void comment(const gchar * /*text*/, gsize /*start*/) {}
 };
 
 // The room beside |node|, an element of a tree loaded with an observer that

@@ -149,3 +149,23 @@ dpkg_root() {
 installed() {
   [ "$(dpkg-query --admindir="$1/var/lib/dpkg" -W -f='${db:Status-Status}' "$2" 2>/dev/null)" = installed ]
 }
+
+# in_scratch_system COMMAND: the shell command line COMMAND, as root, in this
+# system as it is but with its changes kept apart and dropped afterwards: an
+# overlay over / whose writes go to a tmpfs, in a mount namespace of its own,
+# with /proc, /dev and /sys, and the build/ folder of the source tree, bound
+# in, so that only what it writes there stays. For checks that install
+# packages, which the system itself never gets.
+in_scratch_system() {
+  unshare --mount --propagation private /bin/bash -c '
+    set -e
+    top=$1 command=$2 scratch=$1/build/scratch-system
+    mkdir -p "$scratch"
+    mount -t tmpfs tmpfs "$scratch"
+    mkdir "$scratch/upper" "$scratch/work" "$scratch/root"
+    mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
+    for m in proc dev sys; do mount --rbind "/$m" "$scratch/root/$m"; done
+    mount --bind "$top/build" "$scratch/root$top/build"
+    exec chroot "$scratch/root" /bin/bash -c "cd \"\$1\" && $command" scratch "$top"' \
+    in_scratch_system "$PWD" "$1"
+}

@@ -79,6 +79,18 @@ bool reap_within(int pid, double timeout, int *wait_status) {
   return false;
 }
 
+std::optional<std::vector<std::string>> bound_by_modes(std::vector<std::string> argv) {
+  if (geteuid() != 0) return argv;
+  g_autofree gchar *setpriv = g_find_program_in_path("setpriv");
+  if (setpriv == nullptr) return std::nullopt;
+  std::vector<std::string> bound = {setpriv, "--bounding-set=-dac_override,-dac_read_search", "--"};
+  std::vector<std::string> probe = bound;
+  probe.emplace_back("true");
+  if (run_command(probe).status != 0) return std::nullopt;
+  for (std::string &word : argv) bound.push_back(std::move(word));
+  return bound;
+}
+
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
                           gchar **env, const std::string &out_to) {
   return run_command(wrapped_command(program, args), env, out_to);

@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ bool reap_within(int pid, double timeout, int *wait_status);
 // output goes to |out_to| when given (such as /dev/full), and |out| is empty.
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
                           gchar **env = nullptr, const std::string &out_to = "");
+
+// |argv| made to run bound by file modes as any user is: as root, behind
+// setpriv without the capabilities that override them; as another user, as it
+// is. None when this machine cannot run it so (no setpriv, or dropping them is
+// refused, as in some containers).
+std::optional<std::vector<std::string>> bound_by_modes(std::vector<std::string> argv);
 
 // The same for |argv| as it is, without the wrapper: for a program of the
 // host, such as xmllint.

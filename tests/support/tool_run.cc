@@ -67,7 +67,11 @@ int wait_tool(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options) {
+namespace {
+
+// Runs the tool's command line |argv| (the tool behind the wrapper, perhaps
+// behind more) with its log captured.
+ToolResult run_tool_command(const std::vector<std::string> &argv, const ToolOptions &options) {
   TempDir scratch;
   std::string capture = scratch / "log";
 
@@ -88,7 +92,7 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   }
   for (const auto &[name, value] : options.env) set(name.c_str(), value);
 
-  ProgramResult run = run_program(TOOL_PATH, args, env);
+  ProgramResult run = run_command(argv, env, options.out_to);
   g_strfreev(env);
   ToolResult result;
   result.status = run.status;
@@ -102,4 +106,17 @@ ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &opt
   result.journal = log.journal;
   result.run_seconds = log.run_seconds;
   return result;
+}
+
+}  // namespace
+
+ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options) {
+  return run_tool_command(tool_command(args), options);
+}
+
+std::optional<ToolResult> run_tool_bound_by_modes(const std::vector<std::string> &args,
+                                                  const ToolOptions &options) {
+  std::optional<std::vector<std::string>> argv = bound_by_modes(tool_command(args));
+  if (!argv) return std::nullopt;
+  return run_tool_command(*argv, options);
 }

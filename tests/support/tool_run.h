@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,15 @@ struct ToolOptions {
   std::string fake_calls;                  // FAKE_EVENT2_CALLS for the fake
   std::string preload;                     // a further library to preload
   std::map<std::string, std::string> env;  // anything else
+  std::string out_to;                      // where standard output goes, if not to |out|
 };
 
 ToolResult run_tool(const std::vector<std::string> &args, const ToolOptions &options = {});
+
+// The same, bound by file modes as any user is (bound_by_modes); none when
+// this machine cannot run it so.
+std::optional<ToolResult> run_tool_bound_by_modes(const std::vector<std::string> &args,
+                                                  const ToolOptions &options = {});
 
 // Whether |result| came from a run that ended before its deadline. A run
 // that waits for the deadline takes at least 3 s; one that ends on its last

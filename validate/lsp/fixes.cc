@@ -22,12 +22,12 @@ const XmlNode *node_of(GList *cell) {
 
 // The element of the tree under |root| that starts at |at|, or NULL. The walk
 // keeps its own stack: nesting costs heap, not stack.
-const XmlNode *element_at(const XmlNode *root, XmlPosition at) {
+const XmlNode *element_at(const DocumentFacts &facts, const XmlNode *root, XmlPosition at) {
   std::vector<const XmlNode *> todo{root};
   while (!todo.empty()) {
     const XmlNode *node = todo.back();
     todo.pop_back();
-    if (DocumentFacts::of(node).start == at) return node;
+    if (facts.position(DocumentFacts::of(node).start) == at) return node;
     for (GList *c = node->children; c != nullptr; c = c->next) todo.push_back(node_of(c));
   }
   return nullptr;
@@ -57,24 +57,23 @@ TextEdit replacement(const TextLines &lines, XmlSpan span, std::string text) {
 }
 
 // The body of a value element replaced by |text|.
-Fix body_fix(const TextLines &lines, const ElementFacts &facts, std::string title, std::string text,
+Fix body_fix(const TextLines &lines, XmlSpan body, std::string title, std::string text,
              bool preferred) {
-  return {std::move(title),
-          {replacement(lines, {facts.tag_end, facts.body_end}, std::move(text))},
-          preferred};
+  return {std::move(title), {replacement(lines, body, std::move(text))}, preferred};
 }
 
 std::string now_reads(const std::string &text, bool reads) {
   return reads ? text + " (as add mode reads it now)" : text;
 }
 
-void boolean_fixes(const XmlNode *value, const TextLines &lines, std::vector<Fix> *fixes) {
-  const ElementFacts &facts = DocumentFacts::of(value);
+// The fixes of the value element |value|, whose text stands at |text|.
+void boolean_fixes(const XmlNode *value, XmlSpan text_span, const TextLines &lines,
+                   std::vector<Fix> *fixes) {
   const std::string body = value->body != nullptr ? value->body : "";
   if (body == "true" || body == "false") {
     const std::string digit = body == "true" ? "1" : "0";
     fixes->push_back(
-        body_fix(lines, facts, "Write " + digit + " for \"" + body + "\"", digit, true));
+        body_fix(lines, text_span, "Write " + digit + " for \"" + body + "\"", digit, true));
     return;
   }
   // Another word: both readings, neither preferred.
@@ -82,12 +81,12 @@ void boolean_fixes(const XmlNode *value, const TextLines &lines, std::vector<Fix
   for (const gint32 digit : {0, 1}) {
     const std::string text = std::to_string(digit);
     fixes->push_back(
-        body_fix(lines, facts, "Write " + now_reads(text, reading == digit), text, false));
+        body_fix(lines, text_span, "Write " + now_reads(text, reading == digit), text, false));
   }
 }
 
-void octal_fixes(const XmlNode *value, const TextLines &lines, std::vector<Fix> *fixes) {
-  const ElementFacts &facts = DocumentFacts::of(value);
+void octal_fixes(const XmlNode *value, XmlSpan text_span, const TextLines &lines,
+                 std::vector<Fix> *fixes) {
   const std::string body = value->body != nullptr ? value->body : "";
   std::string written = body;
   const std::size_t sign = !written.empty() && (written[0] == '+' || written[0] == '-') ? 1 : 0;
@@ -96,11 +95,12 @@ void octal_fixes(const XmlNode *value, const TextLines &lines, std::vector<Fix> 
   written.erase(sign, zeros - sign);
   const std::string reading = std::to_string(read_integer_text(body.c_str()).value);
   fixes->push_back(
-      body_fix(lines, facts, "Write " + written + " (as written, in decimal)", written, false));
-  fixes->push_back(body_fix(lines, facts, "Write " + now_reads(reading, true), reading, false));
+      body_fix(lines, text_span, "Write " + written + " (as written, in decimal)", written, false));
+  fixes->push_back(body_fix(lines, text_span, "Write " + now_reads(reading, true), reading, false));
 }
 
-void decimal_comma_fix(const XmlNode *value, const TextLines &lines, std::vector<Fix> *fixes) {
+void decimal_comma_fix(const XmlNode *value, XmlSpan text_span, const TextLines &lines,
+                       std::vector<Fix> *fixes) {
   const std::string body = value->body != nullptr ? value->body : "";
   const std::size_t comma = body.find(',');
   if (comma == std::string::npos || body.find(',', comma + 1) != std::string::npos ||
@@ -108,9 +108,8 @@ void decimal_comma_fix(const XmlNode *value, const TextLines &lines, std::vector
     return;
   std::string written = body;
   written[comma] = '.';
-  fixes->push_back(body_fix(lines, DocumentFacts::of(value),
-                            "Write " + written + " (a decimal point for the comma)", written,
-                            true));
+  fixes->push_back(body_fix(
+      lines, text_span, "Write " + written + " (a decimal point for the comma)", written, true));
 }
 
 // The comment whose extent holds |at|.
@@ -119,7 +118,7 @@ const CommentFacts *comment_at(const DocumentFacts &facts, XmlPosition at) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   };
   for (const CommentFacts &comment : facts.comments()) {
-    const XmlSpan extent = comment_extent(comment);
+    const XmlSpan extent = comment_extent(facts, comment);
     if (!before(at, extent.from) && before(at, extent.to)) return &comment;
   }
   return nullptr;
@@ -129,8 +128,8 @@ void unused_suppression_fixes(const Diagnostic &d, const DocumentFacts &facts,
                               const TextLines &lines, std::vector<Fix> *fixes) {
   const CommentFacts *comment = comment_at(facts, d.position);
   if (comment == nullptr) return;
-  const XmlSpan extent = comment_extent(*comment);
-  if (std::optional<XmlSpan> entry = suppression_entry_removal(*comment, d.position)) {
+  const XmlSpan extent = comment_extent(facts, *comment);
+  if (std::optional<XmlSpan> entry = suppression_entry_removal(facts, *comment, d.position)) {
     const std::string name(lines.text().substr(
         lines.offset_of(d.span.from), lines.offset_of(d.span.to) - lines.offset_of(d.span.from)));
     fixes->push_back(
@@ -148,13 +147,13 @@ void ignore_fix(Code code, const XmlNode *element, const DocumentFacts &facts,
   const std::string title = std::string("Ignore ") + code_info(code).name + " here";
   for (const CommentFacts &comment : facts.comments()) {
     if (comment.before != element) continue;
-    if (std::optional<SuppressionInsert> insert = suppression_addition(comment, code)) {
+    if (std::optional<SuppressionInsert> insert = suppression_addition(facts, comment, code)) {
       const gsize at = lines.offset_of(insert->at);
       fixes->push_back({title, {{at, at, insert->text}}});
       return;
     }
   }
-  const gsize at = lines.offset_of(DocumentFacts::of(element).start);
+  const gsize at = lines.offset_of(facts.position(DocumentFacts::of(element).start));
   const std::string_view text = lines.text();
   const gsize start = lines.line_start(at);
   const std::string_view indent = text.substr(start, at - start);
@@ -184,16 +183,19 @@ std::vector<Fix> candidate_fixes(const Diagnostic &d, std::string_view bytes,
     return fixes;
   }
   // What is about the file as a whole or as an entry is about its root.
-  const bool whole_file = d.about_entry || d.span.from == d.span.to;
-  const XmlNode *element = whole_file ? tree.root : element_at(tree.root, d.position);
+  const XmlPosition kStart{1, 1};
+  const bool whole_file = d.about_entry || (d.span.from == kStart && d.span.to == kStart);
+  const XmlNode *element = whole_file ? tree.root : element_at(facts, tree.root, d.position);
   if (element == nullptr) return fixes;
-  if (d.code == Code::kBooleanNot0Or1) boolean_fixes(element, lines, &fixes);
-  if (d.code == Code::kNumberOctal) octal_fixes(element, lines, &fixes);
-  if (d.code == Code::kDoubleNotWhole) decimal_comma_fix(element, lines, &fixes);
+  const XmlSpan text_span = body(facts, element);
+  if (d.code == Code::kBooleanNot0Or1) boolean_fixes(element, text_span, lines, &fixes);
+  if (d.code == Code::kNumberOctal) octal_fixes(element, text_span, lines, &fixes);
+  if (d.code == Code::kDoubleNotWhole) decimal_comma_fix(element, text_span, lines, &fixes);
   if (d.code == Code::kDuplicateTag) {
     const ElementFacts &extent = DocumentFacts::of(element);
     fixes.push_back({"Remove the repeated Tag",
-                     {deletion(lines, lines.offset_of(extent.start), lines.offset_of(extent.end))},
+                     {deletion(lines, lines.offset_of(facts.position(extent.start)),
+                               lines.offset_of(facts.position(extent.end)))},
                      true});
   }
   ignore_fix(d.code, element, facts, lines, &fixes);
