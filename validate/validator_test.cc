@@ -648,8 +648,7 @@ TEST(Validator, VersionAndHelp) {
   ValidatorResult help = run_validator({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char *part : {"--strict", "--format", "--severity", "--explain", "--lsp", "--version",
-                           "PATH",
-                           "order the file system lists them", "--format=sarif",
+                           "PATH", "order the file system lists them", "--format=sarif",
                            "<!-- event-declaration-validate: ignore CODE[,CODE...] -->",
                            "Everything after \"--\" is a PATH"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;

@@ -257,7 +257,7 @@ TEST(DeclaredEncoding, IsTheNameTheDeclarationGives) {
       {"", ""},
       {"<?xml", ""},
       {" <?xml version='1.0' encoding='ISO-8859-1'?><a/>", ""},  // not at the start: none
-      {"<?xml version='1.0' encoding='ISO-8859-1'", ""},       // unfinished
+      {"<?xml version='1.0' encoding='ISO-8859-1'", ""},         // unfinished
       {"<?xml-stylesheet href='a'?><a/>", ""},
   };
   for (const auto &c : cases) EXPECT_EQ(xml_declared_encoding(c.text), c.encoding) << c.text;

@@ -70,8 +70,8 @@ TEST(Settings, ThePolicyTakesThemInOrderAndSaysWhatItIgnores) {
 TEST(Settings, TheDocsNameThemAsTheServerReadsThem) {
   for (const char *doc : {"/doc/event-declaration-validate.1.in", "/doc/declaration-files.md"}) {
     g_autofree gchar *text = nullptr;
-    ASSERT_TRUE(g_file_get_contents((std::string(SOURCE_DIR) + doc).c_str(), &text, nullptr,
-                                    nullptr))
+    ASSERT_TRUE(
+        g_file_get_contents((std::string(SOURCE_DIR) + doc).c_str(), &text, nullptr, nullptr))
         << doc;
     const std::string page = text;
     const bool man = g_str_has_suffix(doc, ".1.in");
