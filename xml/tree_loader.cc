@@ -164,7 +164,7 @@ bool is_xml_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// expat 2.9 deprecates the position calls of XML_Size and XML_Index for
+// expat 2.9 deprecates the position calls of XML_Size, XML_Index and int for
 // their 64-bit twins, which older releases lack.
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
 guint64 current_line(XML_Parser parser) {
@@ -176,6 +176,9 @@ guint64 current_column(XML_Parser parser) {
 gint64 current_byte_index(XML_Parser parser) {
   return XML_GetCurrentByteIndex64(parser);
 }
+gint64 current_byte_count(XML_Parser parser) {
+  return XML_GetCurrentByteCount64(parser);
+}
 #else
 guint64 current_line(XML_Parser parser) {
   return XML_GetCurrentLineNumber(parser);
@@ -185,6 +188,9 @@ guint64 current_column(XML_Parser parser) {
 }
 gint64 current_byte_index(XML_Parser parser) {
   return XML_GetCurrentByteIndex(parser);
+}
+gint64 current_byte_count(XML_Parser parser) {
+  return XML_GetCurrentByteCount(parser);
 }
 #endif
 
@@ -214,7 +220,7 @@ gsize event_start(const Builder *builder) {
   return at < 0 ? 0 : static_cast<gsize>(at);
 }
 gsize event_end(const Builder *builder) {
-  return event_start(builder) + static_cast<gsize>(XML_GetCurrentByteCount(builder->parser));
+  return event_start(builder) + static_cast<gsize>(current_byte_count(builder->parser));
 }
 
 // The position of byte |offset| of the text, counted as the parser counts.

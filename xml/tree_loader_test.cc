@@ -373,6 +373,24 @@ void walk_starts(const XmlNode *node, std::vector<std::string> *out) {
   }
 }
 
+// expat's own count of lines and columns, by the calls of its version: 2.9
+// deprecates those of XML_Size.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+guint64 parser_line(XML_Parser parser) {
+  return XML_GetCurrentLineNumber64(parser);
+}
+guint64 parser_column(XML_Parser parser) {
+  return XML_GetCurrentColumnNumber64(parser);
+}
+#else
+guint64 parser_line(XML_Parser parser) {
+  return XML_GetCurrentLineNumber(parser);
+}
+guint64 parser_column(XML_Parser parser) {
+  return XML_GetCurrentColumnNumber(parser);
+}
+#endif
+
 // Every element's start as expat counts it: lines from 1, columns from 0, a
 // byte order mark as a column of the first line.
 std::vector<std::string> parser_starts(const std::string &document) {
@@ -387,8 +405,8 @@ std::vector<std::string> parser_starts(const std::string &document) {
   XML_SetStartElementHandler(
       counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
         auto *c = static_cast<Counted *>(data);
-        auto line = static_cast<unsigned>(XML_GetCurrentLineNumber(c->parser));
-        auto column = static_cast<unsigned>(XML_GetCurrentColumnNumber(c->parser)) + 1;
+        auto line = static_cast<unsigned>(parser_line(c->parser));
+        auto column = static_cast<unsigned>(parser_column(c->parser)) + 1;
         if (c->mark && line == 1 && column > 1) column -= 1;
         c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
                             std::to_string(column));
