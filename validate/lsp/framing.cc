@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLengthName = "content-length";
 // The buffer's room kept between messages.
-constexpr gsize kKeptBufferBytes = 256 * 1024;
+constexpr gsize kKeptBufferBytes = gsize{256} * 1024;
 
 // The header's Content-Length, or false, with why, when it has none or a
 // malformed one. Other fields (Content-Type) are left alone.

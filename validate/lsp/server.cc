@@ -26,7 +26,7 @@ constexpr gint64 kMessageWarning = 2;
 // TextDocumentSyncKind.Full.
 constexpr gint64 kSyncFull = 1;
 // A document this large, closed, gives its memory back to the system.
-constexpr gsize kLargeDocumentBytes = 256 * 1024;
+constexpr gsize kLargeDocumentBytes = gsize{256} * 1024;
 
 JsonNode *object_node(JsonObject *object) {
   JsonNode *node = json_node_new(JSON_NODE_OBJECT);

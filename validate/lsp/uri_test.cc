@@ -22,7 +22,7 @@ TEST(Uri, FileUrisNameTheirPaths) {
       {"file:///tmp/%00.xml", std::nullopt},    // a NUL
       {"file:///tmp/a%2Fb.xml", std::nullopt},  // an escaped '/'
       {"file:///tmp/%zz.xml", std::nullopt},
-      {std::string("file:///tmp/a\0b.xml", 20), std::nullopt},
+      {std::string("file:///tmp/a\0b.xml", 19), std::nullopt},
       {"", std::nullopt},
   };
   for (const auto &c : cases) EXPECT_EQ(path_of_file_uri(c.uri), c.path) << c.uri;
