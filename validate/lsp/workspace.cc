@@ -220,28 +220,36 @@ void Workspace::check_scope(const std::string &scope) {
             ": a character that " + document->checked.encoding +
             " cannot write, which the declaration names: it is checked as \"?\"");
     }
-    const bool changed = !document->fresh || !same(file, document->diagnostics);
+    if (document->fresh && same(file, document->diagnostics)) continue;
     document->diagnostics = std::move(file);
-    if (changed || !document->fresh) {
-      publish_(document->uri, document->version, document->diagnostics, document->lines.get());
-    }
+    document->fresh = false;
+  }
+  // The files not open first: a file just opened may have had its directory
+  // checks published under a URI of its own spelling, whose clearing must not
+  // come after the document's diagnostics.
+  if (in_directory) publish_entries(directory, files);
+  for (Document *document : checked) {
+    if (document->fresh) continue;
+    publish_(document->uri, document->version, document->diagnostics, document->lines.get());
     document->fresh = true;
   }
-  if (in_directory) publish_entries(directory, files);
 }
 
 void Workspace::publish_entries(const std::string &directory,
                                 const std::map<std::string, FileDiagnostics> &files) {
-  std::set<std::string> &published = published_entries_[directory];
-  std::set<std::string> now;
+  std::map<std::string, FileDiagnostics> &published = published_entries_[directory];
+  std::map<std::string, FileDiagnostics> now;
   for (const auto &[shown, file] : files) {
     FileDiagnostics entries = entry_diagnostics(file);
     if (entries.diagnostics.empty()) continue;
     const std::string uri = file_uri_of_path(shown);
-    now.insert(uri);
-    publish_(uri, std::nullopt, entries, nullptr);
+    auto before = published.find(uri);
+    // What the client has already stays as it is.
+    if (before == published.end() || !same(before->second, entries))
+      publish_(uri, std::nullopt, entries, nullptr);
+    now.emplace(uri, std::move(entries));
   }
-  for (const std::string &uri : published) {
+  for (const auto &[uri, entries] : published) {
     if (now.count(uri) == 0) publish_(uri, std::nullopt, FileDiagnostics{}, nullptr);
   }
   published.swap(now);
@@ -251,7 +259,8 @@ void Workspace::publish_entries(const std::string &directory,
 void Workspace::clear_entries(const std::string &directory) {
   auto found = published_entries_.find(directory);
   if (found == published_entries_.end()) return;
-  for (const std::string &uri : found->second)
+  for (const auto &[uri, entries] : found->second) {
     publish_(uri, std::nullopt, FileDiagnostics{}, nullptr);
+  }
   published_entries_.erase(found);
 }

@@ -101,7 +101,7 @@ class Workspace {
   SeverityPolicy policy_;
   std::map<std::string, std::unique_ptr<Document>> documents_;  // by URI
   std::set<std::string> pending_;                               // scopes
-  // Per directory: the files not open whose directory checks were published
-  // (by URI).
-  std::map<std::string, std::set<std::string>> published_entries_;
+  // Per directory: the files not open whose directory checks were published,
+  // by URI, with what was published.
+  std::map<std::string, std::map<std::string, FileDiagnostics>> published_entries_;
 };

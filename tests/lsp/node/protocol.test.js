@@ -334,6 +334,11 @@ test('closing clears; files not open get their directory checks, cleared when th
   // Its name's, about the file as a whole, come first.
   assert.deepStrictEqual((await session.diagnosticsOf(power, 1)).diagnostics.map((d) => d.code),
     [...entryCodes('power.xml.bak'), 'item-without-key']);
+  // Open now, it is published as a document, and the directory checks of it
+  // as a file not open are not cleared over them.
+  await session.hover(power, { line: 0, character: 0 });
+  const latest = session.published.filter((p) => sameUri(p.uri, power)).pop();
+  assert.strictEqual(latest.version, 1, JSON.stringify(latest));
   const closing = session.published.length;
   assert.deepStrictEqual(await session.close(power), []);
   // Closed, it is a file on disk again: its directory checks come back.
