@@ -44,7 +44,10 @@
   (find-file file)
   ;; What the command loop runs after a command: eglot-ensure connects there.
   (run-hooks 'post-command-hook)
-  (edh-wait (format "a server for %s" file) #'eglot-current-server))
+  ;; Managed once the server has answered initialize: then eglot tracks the
+  ;; buffer's changes.
+  (edh-wait (format "a server managing %s" file)
+            (lambda () (and eglot--managed-mode (eglot-current-server)))))
 
 (defun edh-request (method params)
   (jsonrpc-request (eglot-current-server) method params :timeout edh-wait-seconds))

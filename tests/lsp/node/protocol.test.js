@@ -395,10 +395,18 @@ test('hostile URIs and texts are checked alone or not at all, never a crash', as
     const diagnostics = await session.open(uri, '<Declaration><Item><Key>k</Key><Boolean>no</Boolean></Item></Declaration>');
     assert.deepStrictEqual(diagnostics.map((d) => d.code), ['boolean-not-0-or-1'], uri);
   }
-  const texts = ['', '\u0000', '\ud800<Declaration/>', '<'.repeat(100000), '<a>'.repeat(20000)];
+  const texts = ['', '\u0000', '<'.repeat(100000), '<a>'.repeat(20000)];
   for (const [i, text] of texts.entries()) {
     const diagnostics = await session.open(`untitled:t${i}`, text);
     assert.deepStrictEqual(diagnostics.map((d) => d.code), ['load-failed'], JSON.stringify(text.slice(0, 20)));
   }
+  // A surrogate alone, escaped in the JSON: json-glib 1.10 refuses the
+  // message (a parse error, answered with a null id), older ones read it as
+  // U+FFFD; either way the server reads on.
+  await session.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: 'untitled:lone', languageId: 'xml', version: 1, text: '\ud800<Declaration/>' } });
+  assert.deepStrictEqual((await session.open('untitled:after', '<Declaration/>')).map((d) => d.code), ['no-item']);
+  const lone = session.published.find((p) => p.uri === 'untitled:lone');
+  if (lone !== undefined) assert.deepStrictEqual(lone.diagnostics.map((d) => d.code), ['load-failed']);
   assert.strictEqual(await session.stop(), 0);
 });
