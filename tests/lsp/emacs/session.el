@@ -144,7 +144,9 @@
                      :severity (edh-severity)
                      :states (vconcat (nreverse states))
                      :entries (vconcat (nreverse entries))))))
-    (eglot-shutdown server)))
+    ;; From a buffer the server manages: eglot 1.17 sends its changes first.
+    (with-current-buffer (find-buffer-visiting (expand-file-name "mistakes/events/lamp.xml" edh-work))
+      (eglot-shutdown server))))
 
 (condition-case err
     (progn
