@@ -402,15 +402,15 @@ std::vector<std::string> parser_starts(const std::string &document) {
   counted.mark = document.rfind("\xEF\xBB\xBF", 0) == 0 || document.rfind("\xFF\xFE", 0) == 0 ||
                  document.rfind("\xFE\xFF", 0) == 0;
   XML_SetUserData(counted.parser, &counted);
-  XML_SetStartElementHandler(
-      counted.parser, [](void *data, const XML_Char *name, const XML_Char **) {
-        auto *c = static_cast<Counted *>(data);
-        auto line = static_cast<unsigned>(parser_line(c->parser));
-        auto column = static_cast<unsigned>(parser_column(c->parser)) + 1;
-        if (c->mark && line == 1 && column > 1) column -= 1;
-        c->starts.push_back(std::string(name) + "@" + std::to_string(line) + ":" +
-                            std::to_string(column));
-      });
+  XML_SetStartElementHandler(counted.parser,
+                             [](void *data, const XML_Char *name, const XML_Char **) {
+                               auto *c = static_cast<Counted *>(data);
+                               auto line = static_cast<unsigned>(parser_line(c->parser));
+                               auto column = static_cast<unsigned>(parser_column(c->parser)) + 1;
+                               if (c->mark && line == 1 && column > 1) column -= 1;
+                               c->starts.push_back(std::string(name) + "@" + std::to_string(line) +
+                                                   ":" + std::to_string(column));
+                             });
   EXPECT_EQ(XML_Parse(counted.parser, document.data(), static_cast<int>(document.size()), XML_TRUE),
             XML_STATUS_OK);
   XML_ParserFree(counted.parser);
