@@ -145,6 +145,10 @@ const servers = new Set();
 
 function spawnServer(env) {
   const child = spawn(validator, ['--lsp'], { stdio: ['pipe', 'pipe', 'pipe'], env: env || process.env });
+  // A server that cannot start fails the test at once, not at its bounds.
+  child.on('error', (error) => {
+    throw new Error(`cannot start ${validator} --lsp: ${error.message}`);
+  });
   servers.add(child);
   child.on('exit', () => servers.delete(child));
   return child;
