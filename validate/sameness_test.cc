@@ -512,8 +512,10 @@ TEST(Sameness, EntriesAStatCannotReachAreSkippedByBoth) {
     if (!added || !checked) GTEST_SKIP() << "cannot run the programs bound by file modes here";
     EXPECT_EQ(added->status, c.add_status);
     std::vector<std::string> lines;
+    lines.reserve(added->log.size());
     for (const LogLine &line : added->log) lines.push_back(line.message);
     std::vector<std::string> log;
+    log.reserve(c.log.size());
     for (const std::string &line : c.log) log.push_back(filled(line, dir));
     EXPECT_EQ(lines, log);
     std::string expected;

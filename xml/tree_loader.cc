@@ -177,7 +177,7 @@ gint64 current_byte_index(XML_Parser parser) {
   return XML_GetCurrentByteIndex64(parser);
 }
 gint64 current_byte_count(XML_Parser parser) {
-  return XML_GetCurrentByteCount64(parser);
+  return static_cast<gint64>(XML_GetCurrentByteCount64(parser));
 }
 #else
 guint64 current_line(XML_Parser parser) {

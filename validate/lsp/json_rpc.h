@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-// The protocol's error codes.
-enum class RpcError : std::int32_t {
+// The protocol's error codes, which it makes integers of 32 bits.
+enum class RpcError : std::int32_t {  // NOLINT(performance-enum-size)
   kParseError = -32700,
   kInvalidRequest = -32600,
   kMethodNotFound = -32601,

@@ -142,8 +142,9 @@ std::map<std::string, FileDiagnostics> Workspace::check_directory(const std::str
   std::map<std::string, const std::string *> texts;
   CheckedText replacement;
   for (const auto &[uri, document] : documents_) {
-    if (!document->path || document->directory != directory) continue;
-    const bool mark = file_starts_with_utf8_mark(*document->path);
+    const std::optional<std::string> &path = document->path;
+    if (!path || document->directory != directory) continue;
+    const bool mark = file_starts_with_utf8_mark(*path);
     if (document.get() == replaced) {
       replacement = checked_text(*text, mark);
       texts[document->shown] = &replacement.bytes;
