@@ -287,19 +287,38 @@ test('settings: initializationOptions, then didChangeConfiguration; what is wron
 test('the latest text wins: edits sent at once get the last one\'s diagnostics', async () => {
   const session = await Session.start();
   const uri = 'untitled:fast';
+  const textOf = (i) =>
+    `<Declaration><Item><Key>k</Key><Integer>0${i}</Integer>${'<Tag>t</Tag>'.repeat(i % 3)}</Item></Declaration>`;
+  const codesOf = (i) => (i % 3 === 2 ? ['number-octal', 'duplicate-tag'] : ['number-octal']);
   await session.open(uri, '<Declaration/>');
+
+  // Edits sent one by one, as an editor sends them: whether the server keeps
+  // up with them depends on the machine, but never is older text checked
+  // after newer, and the last text's diagnostics come.
   const edits = 200;
-  for (let i = 1; i <= edits; i++) {
-    const text = `<Declaration><Item><Key>k</Key><Integer>0${i}</Integer>${'<Tag>t</Tag>'.repeat(i % 3)}</Item></Declaration>`;
-    await session.change(uri, text, false);
-  }
+  for (let i = 1; i <= edits; i++) await session.change(uri, textOf(i), false);
   const last = await session.diagnosticsOf(uri, edits + 1);
-  const expected = (edits % 3 === 2 ? ['number-octal', 'duplicate-tag'] : ['number-octal']);
-  assert.deepStrictEqual(last.diagnostics.map((d) => d.code), expected);
+  assert.deepStrictEqual(last.diagnostics.map((d) => d.code), codesOf(edits));
   const versions = session.published.filter((p) => p.uri === uri).map((p) => p.version);
-  // Never older text after newer, and fewer checks than edits.
   assert.deepStrictEqual(versions, [...versions].sort((a, b) => a - b));
-  assert.ok(versions.length < edits, `${versions.length} publications for ${edits} edits`);
+
+  // Edits that are all waiting when the server reads the first (one write,
+  // which a pipe with room for it delivers whole): only the last is checked.
+  const frames = [];
+  for (let i = edits + 1; i <= 2 * edits; i++) {
+    const body = Buffer.from(JSON.stringify({
+      jsonrpc: '2.0', method: 'textDocument/didChange',
+      params: { textDocument: { uri, version: i + 1 }, contentChanges: [{ text: textOf(i) }] },
+    }));
+    frames.push(Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body);
+  }
+  const burst = Buffer.concat(frames);
+  assert.ok(burst.length < 65536, `${burst.length} bytes may not fit a pipe`);
+  const before = session.published.length;
+  session.child.stdin.write(burst);
+  const newest = await session.diagnosticsOf(uri, 2 * edits + 1);
+  assert.deepStrictEqual(newest.diagnostics.map((d) => d.code), codesOf(2 * edits));
+  assert.deepStrictEqual(session.published.slice(before).map((p) => p.version), [2 * edits + 1]);
   assert.strictEqual(await session.stop(), 0);
 });
 
