@@ -88,7 +88,6 @@ test('the lifecycle: requests before initialize, shutdown and exit, and the exit
     const hover = await raw.request(1, 'textDocument/hover', {
       textDocument: { uri: 'file:///x.xml' }, position: { line: 0, character: 0 },
     });
-    assert.strictEqual(hover.error.code, lsp.LSPErrorCodes.ServerNotInitialized ?? -32002);
     assert.strictEqual(hover.error.code, -32002);
     raw.send({ jsonrpc: '2.0', method: 'textDocument/didOpen', params: {
       textDocument: { uri: 'file:///dropped.xml', languageId: 'xml', version: 1, text: '<x/>' } } });
@@ -302,23 +301,26 @@ test('the latest text wins: edits sent at once get the last one\'s diagnostics',
   const versions = session.published.filter((p) => p.uri === uri).map((p) => p.version);
   assert.deepStrictEqual(versions, [...versions].sort((a, b) => a - b));
 
-  // Edits that are all waiting when the server reads the first (one write,
-  // which a pipe with room for it delivers whole): only the last is checked.
+  // Edits that are all waiting when the server reads the first: only the
+  // last is checked. They go in one write, which the server's standard input
+  // (a socket from Node) makes readable whole while it is one segment: under
+  // 32 KiB.
+  const burst = 100;
   const frames = [];
-  for (let i = edits + 1; i <= 2 * edits; i++) {
+  for (let i = edits + 1; i <= edits + burst; i++) {
     const body = Buffer.from(JSON.stringify({
       jsonrpc: '2.0', method: 'textDocument/didChange',
       params: { textDocument: { uri, version: i + 1 }, contentChanges: [{ text: textOf(i) }] },
     }));
     frames.push(Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body);
   }
-  const burst = Buffer.concat(frames);
-  assert.ok(burst.length < 65536, `${burst.length} bytes may not fit a pipe`);
+  const bytes = Buffer.concat(frames);
+  assert.ok(bytes.length < 32768, `${bytes.length} bytes may not arrive whole`);
   const before = session.published.length;
-  session.child.stdin.write(burst);
-  const newest = await session.diagnosticsOf(uri, 2 * edits + 1);
-  assert.deepStrictEqual(newest.diagnostics.map((d) => d.code), codesOf(2 * edits));
-  assert.deepStrictEqual(session.published.slice(before).map((p) => p.version), [2 * edits + 1]);
+  session.child.stdin.write(bytes);
+  const newest = await session.diagnosticsOf(uri, edits + burst + 1);
+  assert.deepStrictEqual(newest.diagnostics.map((d) => d.code), codesOf(edits + burst));
+  assert.deepStrictEqual(session.published.slice(before).map((p) => p.version), [edits + burst + 1]);
   assert.strictEqual(await session.stop(), 0);
 });
 
