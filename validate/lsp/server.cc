@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "validate/explain.h"
 #include "validate/lsp/fixes.h"
@@ -128,12 +129,16 @@ void Server::publish(const std::string &uri, std::optional<gint64> version,
   send(notification_message("textDocument/publishDiagnostics", node));
 }
 
+void Server::tell_problems(const std::vector<std::string> &settings,
+                           std::vector<std::string> problems) {
+  (void)policy_of(settings, &problems);
+  for (const std::string &problem : problems) tell(problem);
+}
+
 void Server::apply_settings() {
   std::vector<std::string> all = initial_settings_;
   all.insert(all.end(), configured_settings_.begin(), configured_settings_.end());
-  std::vector<std::string> problems;
-  workspace_.set_policy(policy_of(all, &problems));
-  for (const std::string &problem : problems) tell(problem);
+  workspace_.set_policy(policy_of(all, nullptr));
   workspace_.recheck_all();
 }
 
@@ -171,10 +176,12 @@ void Server::request(const std::string &method, JsonNode *id, JsonNode *params_n
       send(error_message(id, RpcError::kInvalidRequest, "initialize was sent before"));
       return;
     }
-    g_autoptr(JsonNode) result = initialize(params);
+    std::vector<std::string> problems;
+    g_autoptr(JsonNode) result = initialize(params, &problems);
     send(result_message(id, result));
     // What the initialization options got wrong, once the client has the
     // answer.
+    tell_problems(initial_settings_, std::move(problems));
     apply_settings();
     return;
   }
@@ -239,7 +246,7 @@ void Server::notification(const std::string &method, JsonNode *params_node) {
   }
 }
 
-JsonNode *Server::initialize(JsonObject *params) {
+JsonNode *Server::initialize(JsonObject *params, std::vector<std::string> *problems) {
   initialized_ = true;
   // utf-8 or utf-32 when the client offers either; the protocol's utf-16
   // otherwise.
@@ -258,11 +265,9 @@ JsonNode *Server::initialize(JsonObject *params) {
               : utf32 ? PositionEncoding::kUtf32
                       : PositionEncoding::kUtf16;
 
-  std::vector<std::string> problems;
   initial_settings_ = severity_settings(
       params != nullptr ? json_object_get_member(params, "initializationOptions") : nullptr,
-      &problems);
-  for (const std::string &problem : problems) tell(problem);
+      problems);
 
   JsonObject *sync = json_object_new();
   json_object_set_boolean_member(sync, "openClose", TRUE);
@@ -331,7 +336,7 @@ void Server::did_change_configuration(JsonObject *params) {
   std::vector<std::string> problems;
   JsonNode *settings = params != nullptr ? json_object_get_member(params, "settings") : nullptr;
   configured_settings_ = severity_settings(configuration_section(settings), &problems);
-  for (const std::string &problem : problems) tell(problem);
+  tell_problems(configured_settings_, std::move(problems));
   apply_settings();
 }
 

@@ -36,7 +36,8 @@ class Server {
   void request(const std::string &method, JsonNode *id, JsonNode *params);
   void notification(const std::string &method, JsonNode *params);
 
-  JsonNode *initialize(JsonObject *params);
+  // The answer to initialize; what its options get wrong goes to |problems|.
+  JsonNode *initialize(JsonObject *params, std::vector<std::string> *problems);
   JsonNode *hover(JsonObject *params);
   JsonNode *code_actions(JsonObject *params);
   void did_open(JsonObject *params);
@@ -47,7 +48,10 @@ class Server {
   void tell(const std::string &message);
   void publish(const std::string &uri, std::optional<gint64> version, const FileDiagnostics &file,
                const TextLines *lines);
-  // The settings changed: the policy is made anew and said problems told.
+  // Tells |problems|, and what |settings| get wrong against the table: each
+  // set of settings is told of once, when it comes.
+  void tell_problems(const std::vector<std::string> &settings, std::vector<std::string> problems);
+  // The settings changed: the policy is made anew from both sets.
   void apply_settings();
 
   JsonNode *diagnostic_json(const Diagnostic &d, const TextLines *lines) const;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,44 @@ TEST(Server, TheExitStatusIsZeroAfterShutdownAndExitOnly) {
     EXPECT_EQ(run.server.done(), c.done) << c.name;
     EXPECT_EQ(run.server.exit_status(), c.status) << c.name;
   }
+}
+
+TEST(Server, EachSetOfSettingsIsToldOfOnceAfterTheAnswer) {
+  Session session;
+  session.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
+               R"("initializationOptions":{"severity":{"bogus":"off","number-octal":"loud",)"
+               R"("duplicate-key":3}}}})");
+  // Nothing before the answer to initialize.
+  ASSERT_FALSE(session.sent.empty());
+  EXPECT_EQ(string_member(object_of(session.of("").front().get()), "method"), nullptr);
+  EXPECT_NE(session.sent.front().find("\"result\""), std::string::npos);
+  session.send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+  const auto told = [&session] {
+    std::vector<std::string> messages;
+    for (const JsonNodeOwner &m : session.of("window/showMessage"))
+      messages.emplace_back(string_member(params_of(m), "message"));
+    return messages;
+  };
+  const auto mentions = [](const std::vector<std::string> &messages, const char *word) {
+    return std::count_if(messages.begin(), messages.end(), [word](const std::string &m) {
+      return m.find(word) != std::string::npos;
+    });
+  };
+  const std::vector<std::string> initial = told();
+  ASSERT_EQ(initial.size(), 3U);
+  EXPECT_EQ(mentions(initial, "bogus"), 1);
+  EXPECT_EQ(mentions(initial, "loud"), 1);
+  EXPECT_EQ(mentions(initial, "duplicate-key"), 1);
+
+  // A good change tells nothing more; a bad one tells its own fault alone.
+  session.send(R"({"jsonrpc":"2.0","method":"workspace/didChangeConfiguration",)"
+               R"("params":{"settings":{"severity":{"duplicate-tag":"off"}}}})");
+  EXPECT_EQ(told().size(), 3U);
+  session.send(R"({"jsonrpc":"2.0","method":"workspace/didChangeConfiguration",)"
+               R"("params":{"settings":{"severity":{"load-failed":"off"}}}})");
+  const std::vector<std::string> after = told();
+  ASSERT_EQ(after.size(), 4U);
+  EXPECT_NE(after[3].find("load-failed"), std::string::npos);
 }
 
 TEST(Server, DiagnosticsComeOnceTheInputIsDrainedForTheLatestText) {
