@@ -46,8 +46,9 @@ run_example() {
 
 # check_platform_headers BUILD ROOT: a build against the platform's libraries
 # (EDH_PLATFORM_LIBRARIES=ON) in the Ninja folder BUILD read the platform's
-# headers from ROOT/usr/include and none of platform/ (the compiler's own
-# record of the headers it read), and built no stand-in.
+# headers from ROOT/usr/include and none of the stand-ins' (the compiler's own
+# record of the headers it read, in whichever copy of the tree it built), and
+# built no stand-in.
 check_platform_headers() {
   local build=$1 root=$2 read_headers
   if [ -e "$build/platform" ]; then
@@ -56,12 +57,15 @@ check_platform_headers() {
   fi
   read_headers=$(ninja -C "$build" -t deps)
   [ -n "$read_headers" ] || { echo "$build recorded no header dependencies" >&2; return 1; }
-  if grep -F "$PWD/platform/" <<<"$read_headers" | sort -u >&2; then
-    echo "the platform build in $build read headers of platform/" >&2
+  if grep -E "/platform/(event2|xmlnode)/include/" <<<"$read_headers" | sort -u >&2; then
+    echo "the platform build in $build read headers of the stand-ins" >&2
     return 1
   fi
-  grep -F -c "$root/usr/include/event2/event_producer.h" <<<"$read_headers" >/dev/null ||
-    { echo "the platform build in $build did not read $root/usr/include/event2/" >&2; return 1; }
+  local header
+  for header in event2/event_producer.h xmlnode/xmlnode.h; do
+    grep -F -c "$root/usr/include/$header" <<<"$read_headers" >/dev/null ||
+      { echo "the platform build in $build did not read $root/usr/include/$header" >&2; return 1; }
+  done
 }
 
 # check_hardening FILE...: hardening-check passes on each file: PIE, stack
