@@ -66,7 +66,7 @@ std::string help_description() {
       "application directory of its own. Everything after \"--\" is a PATH.\n"
       "\n"
       "Output, each file's as soon as it is checked: PATH:LINE:COLUMN: error|warning: MESSAGE,\n"
-      "one line each (control characters of a PATH escaped as \\n, \\t, \\xHH); with\n"
+      "one line each (control characters of a PATH escaped as \\n, \\r, \\t, \\xHH); with\n"
       "--format=json one JSON array of objects with file, line, column, severity, code and\n"
       "message (bytes of a file name that are not UTF-8 are written as \\uFFFD); with\n"
       "--format=sarif one SARIF 2.1.0 log for code scanning, the codes as its rules, file\n"

@@ -3,6 +3,7 @@
 // that cannot be read on.
 #include "validate/lsp/framing.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 // closed.
 struct Piped {
   explicit Piped(std::string bytes, std::size_t chunk = 0) {
+    (void)signal(SIGPIPE, SIG_IGN);
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     read_end = fds[0];
@@ -29,9 +31,11 @@ struct Piped {
       close(fd);
     });
   }
+  // The read end first: a writer that a failed test left blocked on a full
+  // pipe then fails its write (no SIGPIPE: ignored) and ends.
   ~Piped() {
-    writer.join();
     close(read_end);
+    writer.join();
   }
   int read_end;
   std::thread writer;
@@ -60,13 +64,18 @@ TEST(Framing, ReadsFramesHoweverTheBytesArrive) {
 }
 
 TEST(Framing, ABodyTooLargeIsDroppedAndTheStreamReadOn) {
-  std::string bytes = "Content-Length: " + std::to_string(kMostBodyBytes + 1) + "\r\n\r\n";
+  // The bound the docs give.
+  static_assert(kMostBodyBytes == gsize{64} << 20);
+  std::string bytes = framed(std::string(kMostBodyBytes, 'y'));
+  bytes += "Content-Length: " + std::to_string(kMostBodyBytes + 1) + "\r\n\r\n";
   bytes += std::string(kMostBodyBytes + 1, 'x');
   bytes += framed("{}");
   Piped piped(bytes, 1 << 20);
   FrameReader reader(piped.read_end);
   std::string body;
   std::string why;
+  ASSERT_EQ(reader.next(&body, &why), FrameReader::Read::kMessage) << why;
+  EXPECT_EQ(body.size(), kMostBodyBytes);
   EXPECT_EQ(reader.next(&body, &why), FrameReader::Read::kSkipped);
   ASSERT_EQ(reader.next(&body, &why), FrameReader::Read::kMessage) << why;
   EXPECT_EQ(body, "{}");
