@@ -82,7 +82,8 @@ void TextPositions::find_lines() const {
 guint32 TextPositions::characters(gsize from, gsize to) const {
   if (utf16()) {
     guint32 count = 0;
-    for (gsize i = from; i < to; i += 2) {
+    // Whole units only: a text may end in half of one.
+    for (gsize i = from; i + 1 < to; i += 2) {
       const guint unit = unit_at(i);
       count += unit < 0xDC00 || unit > 0xDFFF ? 1 : 0;  // a pair once, at its high unit
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,19 @@ TEST(TextPositions, MarksAndUnits) {
   EXPECT_EQ(wide.at(16), (XmlPosition{2, 1}));
   EXPECT_EQ(wide.at(18), (XmlPosition{2, 2}));
   EXPECT_EQ(wide.at(8), (XmlPosition{1, 4}));
+}
+
+// A UTF-16 text that ends in half a unit (a file the loader refuses) is
+// counted to its last whole unit, and not a byte beyond its end: the text
+// sits in a buffer of its own size, where a sanitizer sees any read past it.
+TEST(TextPositions, AStrayByteAfterTheLastUnitIsNotRead) {
+  const std::string utf16("\xFF\xFE<\0a\0/\0>\0\n\0x", 13);
+  const auto exact = std::make_unique<char[]>(utf16.size());
+  memcpy(exact.get(), utf16.data(), utf16.size());
+  TextPositions odd(std::string_view(exact.get(), utf16.size()));
+  EXPECT_EQ(odd.at(10), (XmlPosition{1, 5}));
+  EXPECT_EQ(odd.at(12), (XmlPosition{2, 1}));
+  EXPECT_EQ(odd.at(13), (XmlPosition{2, 1}));
 }
 
 }  // namespace
