@@ -129,6 +129,14 @@ TEST(DocumentFacts, ElementsKnowWhereTheirTagsAndBodyEnd) {
   EXPECT_EQ(at(loaded.facts.position(DocumentFacts::of(loaded.root).end)), "4:5");
 }
 
+// In a one-byte encoding every byte is a column, those that would continue a
+// UTF-8 character too.
+TEST(DocumentFacts, PositionsCountTheDeclaredEncodingsCharacters) {
+  Loaded loaded("<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xA9\xA9<b/></a>");
+  ASSERT_NE(loaded.root, nullptr);
+  EXPECT_EQ(at(loaded.facts.position(DocumentFacts::of(child(loaded.root, 0)).start)), "2:6");
+}
+
 TEST(DocumentFacts, TellTheByteOrderMarkAndTheDeclaredEncoding) {
   const struct {
     std::string document;
