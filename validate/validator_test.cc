@@ -193,6 +193,19 @@ const std::vector<Expected> kDiagnostics = {
     // Suppressions: before the root for the whole file (the duplicate tags),
     // before an element for it and inside it (the octal 0755, the Item of
     // line 13); never for errors; each that silences nothing is a warning.
+    // The earlier element is named by the line it starts at, however many
+    // lines it spans.
+    {"validate/spanning.xml", 7, 5, "warning", "key-replaced",
+     "second Key in this Item: its name \"first\" replaces \"k\" (line 3)"},
+    {"validate/spanning.xml", 13, 5, "warning", "value-replaced",
+     "second value element in this Item: Boolean replaces the type and value of the Integer at "
+     "line 10"},
+    {"validate/spanning.xml", 17, 5, "warning", "duplicate-tag",
+     "tag \"data\" is given again in this Item (first at line 14): add mode passes it each time "
+     "it is given, and the event system decides what the key keeps"},
+    {"validate/spanning.xml", 20, 5, "warning", "duplicate-key",
+     "key \"first\" is declared again (first at line 7): add mode passes this Item for the same "
+     "key too, and the event system decides what the key keeps"},
     {"validate/suppressions.xml", 3, 1, "warning", "ignored-text",
      "text inside Declaration is ignored: \"stray\""},
     {"validate/suppressions.xml", 12, 73, "warning", "unused-suppression",
