@@ -20,7 +20,6 @@
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -372,21 +371,22 @@ TEST(Sameness, DirectoriesFailAtTheFileAddModeStopsAt) {
   std::cout << directories.size() << " directories of 6 files, " << rejected << " rejected\n";
 }
 
-// Gives a directory or file its mode back when the test ends, so that it can
-// go.
-struct ModeBack {
-  std::string path;
-  ~ModeBack() { (void)chmod(path.c_str(), 0700); }
+// Gives directories and files their mode back when the test ends, so that
+// they can go.
+struct ModesBack {
+  std::vector<std::string> paths;
+  ~ModesBack() {
+    for (const std::string &path : paths) (void)chmod(path.c_str(), 0700);
+  }
 };
 
 // Removes files of a directory whose paths are too long to remove them by.
 struct RemovedAt {
-  int dir;
+  UniqueFd dir;
   std::vector<std::string> names;
   ~RemovedAt() {
-    if (dir < 0) return;
-    for (const std::string &name : names) (void)unlinkat(dir, name.c_str(), 0);
-    (void)close(dir);
+    if (!dir.valid()) return;
+    for (const std::string &name : names) (void)unlinkat(dir.get(), name.c_str(), 0);
   }
 };
 
@@ -398,8 +398,7 @@ struct Unreachable {
   const char *label;
   // Makes the application in |app|, below |root|; returns the directory to
   // give the tool and the validator. |later| runs after them.
-  std::string (*make)(const std::string &root, const std::string &app,
-                      std::vector<std::unique_ptr<ModeBack>> *modes, RemovedAt *removed);
+  std::string (*make)(const std::string &root, const std::string &app, ModesBack *modes);
   int add_status;
   // Add mode's lines, with DIR for the directory given and each entry; the
   // validator's text lines likewise.
@@ -413,58 +412,53 @@ std::string filled(std::string text, const std::string &dir) {
   return text;
 }
 
-std::string make_unsearchable(const std::string &, const std::string &app,
-                              std::vector<std::unique_ptr<ModeBack>> *modes, RemovedAt *) {
+std::string make_unsearchable(const std::string &, const std::string &app, ModesBack *modes) {
   write_file(app + "/lamp.xml", kValid);
-  modes->push_back(std::make_unique<ModeBack>(ModeBack{app}));
+  modes->paths.push_back(app);
   EXPECT_EQ(chmod(app.c_str(), 0444), 0);
   return app;
 }
 
-std::string make_unreadable_file(const std::string &, const std::string &app,
-                                 std::vector<std::unique_ptr<ModeBack>> *modes, RemovedAt *) {
+std::string make_unreadable_file(const std::string &, const std::string &app, ModesBack *modes) {
   write_file(app + "/locked.xml", kValid);
-  modes->push_back(std::make_unique<ModeBack>(ModeBack{app + "/locked.xml"}));
+  modes->paths.push_back(app + "/locked.xml");
   EXPECT_EQ(chmod((app + "/locked.xml").c_str(), 0), 0);
   return app;
 }
 
 std::string make_unreadable_subdirectory(const std::string &, const std::string &app,
-                                         std::vector<std::unique_ptr<ModeBack>> *modes,
-                                         RemovedAt *) {
+                                         ModesBack *modes) {
   make_dir(app + "/sub.xml");
   write_file(app + "/sub.xml/inside.xml", kValid);
-  modes->push_back(std::make_unique<ModeBack>(ModeBack{app + "/sub.xml"}));
+  modes->paths.push_back(app + "/sub.xml");
   EXPECT_EQ(chmod((app + "/sub.xml").c_str(), 0), 0);
   return app;
 }
 
 std::string make_link_into_unsearchable(const std::string &root, const std::string &app,
-                                        std::vector<std::unique_ptr<ModeBack>> *modes,
-                                        RemovedAt *) {
+                                        ModesBack *modes) {
   make_dir(root + "/locked");
   write_file(root + "/locked/lamp.xml", kValid);
   EXPECT_EQ(symlink((root + "/locked/lamp.xml").c_str(), (app + "/lamp.xml").c_str()), 0);
-  modes->push_back(std::make_unique<ModeBack>(ModeBack{root + "/locked"}));
+  modes->paths.push_back(root + "/locked");
   EXPECT_EQ(chmod((root + "/locked").c_str(), 0444), 0);
   return app;
 }
 
 // A directory whose path fits the system's limit, holding entries whose
 // paths do not, and one whose path does.
-std::string make_too_long(const std::string &, const std::string &app,
-                          std::vector<std::unique_ptr<ModeBack>> *, RemovedAt *removed) {
+std::string make_too_long(const std::string &app, RemovedAt *removed) {
   std::string deep = app;
   const std::string level(200, 'd');
   while (deep.size() + level.size() + 1 < PATH_MAX - 30) {
     deep += "/" + level;
     make_dir(deep);
   }
-  removed->dir = open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  EXPECT_GE(removed->dir, 0);
+  removed->dir.reset(open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_TRUE(removed->dir.valid());
   removed->names = {std::string(200, 'f') + ".xml", std::string(200, 'g') + ".xml", "s.xml"};
   for (const std::string &name : removed->names) {
-    UniqueFd file(openat(removed->dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd file(openat(removed->dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     EXPECT_TRUE(file.valid());
     EXPECT_EQ(write(file.get(), kValid, strlen(kValid)), static_cast<ssize_t>(strlen(kValid)));
   }
@@ -503,9 +497,8 @@ TEST(Sameness, EntriesAStatCannotReachAreSkippedByBoth) {
     TempDir root;
     const std::string app = root / "app";
     make_dir(app);
-    std::vector<std::unique_ptr<ModeBack>> modes;
-    RemovedAt removed{-1, {}};
-    const std::string dir = c.make(root.path(), app, &modes, &removed);
+    ModesBack modes;
+    const std::string dir = c.make(root.path(), app, &modes);
     std::optional<ToolResult> added =
         run_tool_bound_by_modes({"-d", dir, "-n", "App", "-a"}, {.library = EventLibrary::kFake});
     std::optional<ValidatorResult> checked = run_validator_bound_by_modes({dir});
@@ -532,11 +525,11 @@ TEST(Sameness, EntriesAStatCannotReachAreToldOncePerReason) {
   TempDir root;
   const std::string app = root / "app";
   make_dir(app);
-  std::vector<std::unique_ptr<ModeBack>> modes;
-  RemovedAt removed{-1, {}};
-  const std::string deep = make_too_long(root.path(), app, &modes, &removed);
+  ModesBack modes;
+  RemovedAt removed;
+  const std::string deep = make_too_long(app, &removed);
   make_dir(root / "locked");
-  modes.push_back(std::make_unique<ModeBack>(ModeBack{root / "locked"}));
+  modes.paths.push_back(root / "locked");
   constexpr int kLocked = 1000;
   for (int i = 0; i < kLocked; ++i) write_file(root / ("locked/" + std::to_string(i)), kValid);
   ASSERT_EQ(symlink((root / "locked/0").c_str(), (deep + "/l").c_str()), 0);
