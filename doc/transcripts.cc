@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ bool run(const std::string &directory, const std::vector<std::string> &argv,
   args.reserve(argv.size() + 1);
   for (const std::string &arg : argv) args.push_back(const_cast<gchar *>(arg.c_str()));
   args.push_back(nullptr);
-  gchar **env = g_get_environ();
+  g_auto(GStrv) env = g_get_environ();
   for (const auto &[name, value] : environment)
     env = g_environ_setenv(env, name.c_str(), value.c_str(), TRUE);
   GPid pid = 0;
@@ -45,7 +46,6 @@ bool run(const std::string &directory, const std::vector<std::string> &argv,
   const gboolean spawned = g_spawn_async_with_pipes(
       directory.c_str(), args.data(), env, G_SPAWN_DO_NOT_REAP_CHILD, merge_error_into_output,
       nullptr, &pid, nullptr, &out, nullptr, &error);
-  g_strfreev(env);
   if (!spawned) {
     *why = error->message;
     return false;
@@ -82,14 +82,8 @@ bool run(const std::string &directory, const std::vector<std::string> &argv,
 
 // Removes |path| and all below it; links are removed, never followed.
 void remove_tree(const std::string &path) {
-  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK) &&
-      g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-    if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
-      while (const gchar *name = g_dir_read_name(dir)) remove_tree(path + "/" + name);
-      g_dir_close(dir);
-    }
-  }
-  (void)g_remove(path.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 // One step of a transcript: a command, shown as |shown| and run as |argv|
