@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/marked_sections.h"
@@ -101,8 +102,36 @@ class Page {
   bool changed_ = false;
 };
 
+// The files of the tree that sections are held in: each read once, when first
+// asked for, and written once, at the end, whatever kinds of section it holds.
+class Pages {
+ public:
+  explicit Pages(std::string root) : root_(std::move(root)) {}
+
+  // |file|'s page, or null when it cannot be read (said on standard error).
+  Page *page(const std::string &file) {
+    auto [found, added] = pages_.try_emplace(file, root_, file);
+    if (added && !found->second.load()) {
+      pages_.erase(found);
+      return nullptr;
+    }
+    return &found->second;
+  }
+
+  bool save() const {
+    bool saved = true;
+    for (const auto &[file, page] : pages_) saved = page.save() && saved;
+    return saved;
+  }
+
+ private:
+  std::string root_;
+  std::map<std::string, Page> pages_;
+};
+
 // The transcripts of every page against what the programs print.
-bool hold_transcripts(const std::string &root, const TranscriptPrograms &programs, bool update) {
+bool hold_transcripts(const std::string &root, const TranscriptPrograms &programs, Pages *pages,
+                      bool update) {
   std::map<std::string, std::string> transcripts;
   std::string why;
   if (!make_transcripts(root, programs, &transcripts, &why)) {
@@ -112,10 +141,10 @@ bool hold_transcripts(const std::string &root, const TranscriptPrograms &program
   bool same = true;
   std::set<std::string> shown;
   for (const char *file : kPages) {
-    Page page(root, file);
-    if (!page.load()) return false;
+    Page *page = pages->page(file);
+    if (page == nullptr) return false;
     const bool roff = g_str_has_suffix(file, ".1.in");
-    for (const std::string &name : section_names(page.text(), "TRANSCRIPT")) {
+    for (const std::string &name : section_names(page->text(), "TRANSCRIPT")) {
       auto found = transcripts.find(name);
       if (found == transcripts.end()) {
         (void)fprintf(stderr, "%s: %s: no transcript is called %s\n", kProgram, file, name.c_str());
@@ -124,9 +153,8 @@ bool hold_transcripts(const std::string &root, const TranscriptPrograms &program
       }
       shown.insert(name);
       same =
-          page.hold("TRANSCRIPT", name, formatted_transcript(found->second, roff), update) && same;
+          page->hold("TRANSCRIPT", name, formatted_transcript(found->second, roff), update) && same;
     }
-    same = page.save() && same;
   }
   for (const auto &[name, text] : transcripts) {
     if (shown.count(name) != 0) continue;
@@ -136,16 +164,14 @@ bool hold_transcripts(const std::string &root, const TranscriptPrograms &program
   return same;
 }
 
-bool hold_tables(const std::string &root, bool update) {
-  Page catalog(root, kCatalog);
-  bool same = catalog.load() && catalog.hold(nullptr, "", catalog_text(), update) && catalog.save();
-  std::map<std::string, Page> pages;
+bool hold_tables(Pages *pages, bool update) {
+  Page *catalog = pages->page(kCatalog);
+  bool same = catalog != nullptr && catalog->hold(nullptr, "", catalog_text(), update);
   for (const GeneratedSection &section : generated_sections()) {
-    auto [page, added] = pages.try_emplace(section.file, root, section.file);
-    if (added && !page->second.load()) return false;
-    same = page->second.hold("GENERATED", section.name, section.render(), update) && same;
+    Page *page = pages->page(section.file);
+    if (page == nullptr) return false;
+    same = page->hold("GENERATED", section.name, section.render(), update) && same;
   }
-  for (const auto &[file, page] : pages) same = page.save() && same;
   return same;
 }
 
@@ -177,12 +203,14 @@ int main(int argc, char **argv) {
     }
   }
   if (argc % 2 == 0) return usage();
-  bool same = hold_tables(root, update);
+  Pages pages(root);
+  bool same = hold_tables(&pages, update);
   // Without the programs (a cross build, whose programs do not run here) the
   // transcripts are left as they are.
   if (!programs.tool.empty() && !programs.validator.empty() && !programs.work_dir.empty()) {
     g_mkdir_with_parents(programs.work_dir.c_str(), 0700);
-    same = hold_transcripts(root, programs, update) && same;
+    same = hold_transcripts(root, programs, &pages, update) && same;
   }
+  same = pages.save() && same;
   return same ? 0 : 1;
 }
