@@ -225,6 +225,8 @@ std::optional<XmlSpan> suppression_entry_removal(const DocumentFacts &facts,
 
 void read_suppressions(const DocumentFacts &facts, const XmlNode *root, FileDiagnostics *file) {
   for (const CommentFacts &comment : facts.comments()) {
+    // Only a suppression's place is counted: other comments cost no lines.
+    if (!suppression_text(comment)) continue;
     Suppression suppression;
     if (!read_suppression({comment, facts.position(comment.start)}, file, &suppression)) continue;
     suppression.whole_file = comment.before == root;
