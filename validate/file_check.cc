@@ -41,7 +41,7 @@ void check_encoding(const DocumentFacts &facts, std::vector<Diagnostic> *out) {
       g_ascii_strcasecmp(declared.c_str(), "UTF-8") == 0)
     return;
   const std::string shown = quoted(declared.c_str());
-  out->push_back(file_diagnostic<Message::kEncodingMismatch>(shown.c_str(), shown.c_str()));
+  out->push_back(file_diagnostic<Message::kEncodingMismatch>(shown.c_str()));
 }
 
 struct TreeOwner {

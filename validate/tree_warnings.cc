@@ -155,7 +155,7 @@ void TreeWarnings::item(const XmlNode *item) {
     } else {
       type = value_type_of_element(element->name);
     }
-    // White space the file protects, which add mode trims all the same. A
+    // White space the file protects, which the XML node library may trim. A
     // number reads the same without it.
     if ((kind != ElementKind::kValue || type == VALUE_TYPE_STRING) &&
         DocumentFacts::of(element).trimmed_protected_space) {

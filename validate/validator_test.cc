@@ -79,8 +79,9 @@ const std::vector<Expected> kDiagnostics = {
     {"invalid/wrong-root.xml", 1, 1, "error", "wrong-root",
      "Expected Declaration, found Declarations"},
     {"validate/byte-order-mark.xml", 1, 1, "warning", "encoding-mismatch",
-     "the file starts with a UTF-8 byte order mark, but its declaration names \"ISO-8859-1\": add "
-     "mode reads it as \"ISO-8859-1\", and text that is not ASCII is garbled"},
+     "the file starts with a UTF-8 byte order mark, but its declaration names \"ISO-8859-1\": "
+     "which of the two is followed is the XML node library's choice, and text that is not ASCII "
+     "may be read garbled"},
     // Columns count characters: a tab, two- three- and four-byte characters
     // each take one.
     {"validate/columns.xml", 2, 41, "warning", "number-not-whole",
@@ -163,13 +164,13 @@ const std::vector<Expected> kDiagnostics = {
     // not inside it, not literal, not in a number.
     {"validate/protected-space.xml", 3, 5, "warning", "protected-space-trimmed",
      "white space at the start or end of Key is written as a character reference or in CDATA, but "
-     "add mode trims it: it reads as \"lamp\""},
+     "the XML node library may trim it: it then reads as \"lamp\""},
     {"validate/protected-space.xml", 4, 5, "warning", "protected-space-trimmed",
      "white space at the start or end of String is written as a character reference or in CDATA, "
-     "but add mode trims it: it reads as \"on\""},
+     "but the XML node library may trim it: it then reads as \"on\""},
     {"validate/protected-space.xml", 5, 5, "warning", "protected-space-trimmed",
      "white space at the start or end of Tag is written as a character reference or in CDATA, but "
-     "add mode trims it: it reads as \"data\""},
+     "the XML node library may trim it: it then reads as \"data\""},
     {"validate/protected-space.xml", 15, 5, "error", "tag-without-body",
      "\"tag\" element has no body"},
     // The schema instance namespace is known by its URI, not by "xsi".
