@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "validate/lsp/json_rpc.h"
+#include "validate/lsp/uri.h"
 
 namespace {
 
@@ -62,6 +64,13 @@ TEST(Server, TheExitStatusIsZeroAfterShutdownAndExitOnly) {
     int status;
   } cases[] = {
       {"shutdown, exit", true, {shutdown, exit}, true, 0},
+      // Some clients write no params as null.
+      {"shutdown, exit with null params",
+       true,
+       {R"({"jsonrpc":"2.0","id":2,"method":"shutdown","params":null})",
+        R"({"jsonrpc":"2.0","method":"exit","params":null})"},
+       true,
+       0},
       {"exit alone", true, {exit}, true, 1},
       {"shutdown alone", true, {shutdown}, false, 1},
       {"nothing", true, {}, false, 1},
@@ -148,6 +157,42 @@ TEST(Server, DiagnosticsComeOnceTheInputIsDrainedForTheLatestText) {
   // Nothing new, nothing more.
   run.server.idle();
   EXPECT_EQ(run.of("textDocument/publishDiagnostics").size(), 1u);
+}
+
+// A change checks the document's directory again; what is the same as before,
+// another open document and a file not open, is not published again.
+TEST(Server, OnlyWhatChangedIsPublishedAgain) {
+  const std::string valid =
+      "<Declaration><Item><Key>k</Key><Integer>1</Integer></Item></Declaration>";
+  TempDir dir;
+  write_file(dir / "a.xml", valid);
+  write_file(dir / "b.xml", valid);
+  write_file(dir / "c.xml~", valid);  // a name warning, under its own URI
+  const std::string a = file_uri_of_path(dir / "a.xml");
+  const std::string b = file_uri_of_path(dir / "b.xml");
+  const std::string c = file_uri_of_path(dir / "c.xml~");
+  Session run;
+  run.initialize();
+  run.open(a, valid);
+  run.open(b, valid);
+  const auto uris = [&run](std::size_t from) {
+    std::vector<std::string> published;
+    const std::vector<JsonNodeOwner> all = run.of("textDocument/publishDiagnostics");
+    for (std::size_t i = from; i < all.size(); ++i)
+      published.emplace_back(string_member(params_of(all[i]), "uri"));
+    return published;
+  };
+  const std::vector<std::string> opened = uris(0);
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), c), 1) << "the file not open";
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), b), 1);
+
+  const std::size_t before = run.of("textDocument/publishDiagnostics").size();
+  run.send(
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+      a + R"(","version":2},"contentChanges":[{"text":")" +
+      "<Declaration><Item><Key>k</Key><Integer>010</Integer></Item></Declaration>" + R"("}]}})");
+  run.server.idle();
+  EXPECT_EQ(uris(before), std::vector<std::string>{a});
 }
 
 TEST(Server, HoversAndFixesAreOfTheCurrentText) {
