@@ -114,9 +114,17 @@ Diagnostic message_diagnostic(XmlPosition position, XmlSpan span, Args... args) 
   }
 }
 
-// The same about the file as a whole: at its start.
+// Where a diagnostic about the file as a whole stands: at its start, with no
+// extent.
+inline constexpr XmlPosition kFileStart{1, 1};
+
+// The same about the file as a whole.
 template <Message kMessage, typename... Args>
 Diagnostic file_diagnostic(Args... args) {
-  constexpr XmlPosition kStart{1, 1};
-  return message_diagnostic<kMessage>(kStart, {kStart, kStart}, args...);
+  return message_diagnostic<kMessage>(kFileStart, {kFileStart, kFileStart}, args...);
+}
+
+// Whether |d| is about the file as a whole, or about its directory entry.
+inline bool about_whole_file(const Diagnostic &d) {
+  return d.about_entry || (d.span.from == kFileStart && d.span.to == kFileStart);
 }

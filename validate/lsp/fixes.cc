@@ -183,9 +183,8 @@ std::vector<Fix> candidate_fixes(const Diagnostic &d, std::string_view bytes,
     return fixes;
   }
   // What is about the file as a whole or as an entry is about its root.
-  const XmlPosition kStart{1, 1};
-  const bool whole_file = d.about_entry || (d.span.from == kStart && d.span.to == kStart);
-  const XmlNode *element = whole_file ? tree.root : element_at(facts, tree.root, d.position);
+  const XmlNode *element =
+      about_whole_file(d) ? tree.root : element_at(facts, tree.root, d.position);
   if (element == nullptr) return fixes;
   const XmlSpan text_span = body(facts, element);
   if (d.code == Code::kBooleanNot0Or1) boolean_fixes(element, text_span, lines, &fixes);
