@@ -53,6 +53,12 @@ std::string item(const std::string &inside) {
 
 const char kIgnore[] = "<!-- event-declaration-validate: ignore ";
 
+// "Ignore CODE here" in an Item: |before| the comment, and after it the rest
+// of the Item's lines (|after|, from the end of the comment's line).
+Proposed ignored(const std::string &code, const std::string &before, const std::string &after) {
+  return {"Ignore " + code + " here", item(before + kIgnore + code + " -->" + after), false};
+}
+
 TEST(Fixes, EachWarningsFixesMakeTheTextsTheyShould) {
   const struct {
     std::string name;
@@ -64,77 +70,58 @@ TEST(Fixes, EachWarningsFixesMakeTheTextsTheyShould) {
        item("    <Boolean>true</Boolean>\n"),
        Code::kBooleanNot0Or1,
        {{"Write 1 for \"true\"", item("    <Boolean>1</Boolean>\n"), true},
-        {"Ignore boolean-not-0-or-1 here",
-         item(std::string("    ") + kIgnore +
-              "boolean-not-0-or-1 -->\n    <Boolean>true</Boolean>\n"),
-         false}}},
+        ignored("boolean-not-0-or-1", "    ", "\n    <Boolean>true</Boolean>\n")}},
       {"false is 0",
        item("    <Boolean> false </Boolean>\n"),
        Code::kBooleanNot0Or1,
        {{"Write 0 for \"false\"", item("    <Boolean>0</Boolean>\n"), true},
-        {"Ignore boolean-not-0-or-1 here",
-         item(std::string("    ") + kIgnore +
-              "boolean-not-0-or-1 -->\n    <Boolean> false </Boolean>\n"),
-         false}}},
+        ignored("boolean-not-0-or-1", "    ", "\n    <Boolean> false </Boolean>\n")}},
       {"another word: both readings",
        item("    <Boolean>yes</Boolean>\n"),
        Code::kBooleanNot0Or1,
        {{"Write 0 (as add mode reads it now)", item("    <Boolean>0</Boolean>\n"), false},
         {"Write 1", item("    <Boolean>1</Boolean>\n"), false},
-        {"Ignore boolean-not-0-or-1 here",
-         item(std::string("    ") + kIgnore +
-              "boolean-not-0-or-1 -->\n    <Boolean>yes</Boolean>\n"),
-         false}}},
+        ignored("boolean-not-0-or-1", "    ", "\n    <Boolean>yes</Boolean>\n")}},
       {"a number that reads as 1",
        item("    <Boolean>01</Boolean>\n"),
        Code::kBooleanNot0Or1,
        {{"Write 0", item("    <Boolean>0</Boolean>\n"), false},
         {"Write 1 (as add mode reads it now)", item("    <Boolean>1</Boolean>\n"), false},
-        {"Ignore boolean-not-0-or-1 here",
-         item(std::string("    ") + kIgnore +
-              "boolean-not-0-or-1 -->\n    <Boolean>01</Boolean>\n"),
-         false}}},
+        ignored("boolean-not-0-or-1", "    ", "\n    <Boolean>01</Boolean>\n")}},
       {"octal: as written, or as read",
        item("    <Integer>-0050</Integer>\n"),
        Code::kNumberOctal,
        {{"Write -50 (as written, in decimal)", item("    <Integer>-50</Integer>\n"), false},
         {"Write -40 (as add mode reads it now)", item("    <Integer>-40</Integer>\n"), false},
-        {"Ignore number-octal here",
-         item(std::string("    ") + kIgnore + "number-octal -->\n    <Integer>-0050</Integer>\n"),
-         false}}},
+        ignored("number-octal", "    ", "\n    <Integer>-0050</Integer>\n")}},
       {"a decimal comma",
        item("    <Double>2,5</Double>\n"),
        Code::kDoubleNotWhole,
        {{"Write 2.5 (a decimal point for the comma)", item("    <Double>2.5</Double>\n"), true},
-        {"Ignore double-not-whole here",
-         item(std::string("    ") + kIgnore + "double-not-whole -->\n    <Double>2,5</Double>\n"),
-         false}}},
+        ignored("double-not-whole", "    ", "\n    <Double>2,5</Double>\n")}},
       {"no comma: no point either",
        item("    <Double>2x</Double>\n"),
        Code::kDoubleNotWhole,
-       {{"Ignore double-not-whole here",
-         item(std::string("    ") + kIgnore + "double-not-whole -->\n    <Double>2x</Double>\n"),
-         false}}},
+       {ignored("double-not-whole", "    ", "\n    <Double>2x</Double>\n")}},
       {"a repeated tag on its own line goes with its line",
        item("    <Tag>a</Tag>\n    <Tag>a</Tag>\n"),
        Code::kDuplicateTag,
        {{"Remove the repeated Tag", item("    <Tag>a</Tag>\n"), true},
-        {"Ignore duplicate-tag here",
-         item(std::string("    <Tag>a</Tag>\n    ") + kIgnore +
-              "duplicate-tag -->\n    <Tag>a</Tag>\n"),
-         false}}},
+        ignored("duplicate-tag", "    <Tag>a</Tag>\n    ", "\n    <Tag>a</Tag>\n")}},
       {"a repeated tag beside others goes alone",
        item("    <Tag>a</Tag><Tag>a</Tag><Tag>b</Tag>\n"),
        Code::kDuplicateTag,
        {{"Remove the repeated Tag", item("    <Tag>a</Tag><Tag>b</Tag>\n"), true},
-        {"Ignore duplicate-tag here",
-         item(std::string("    <Tag>a</Tag>") + kIgnore +
-              "duplicate-tag --> <Tag>a</Tag><Tag>b</Tag>\n"),
-         false}}},
+        ignored("duplicate-tag", "    <Tag>a</Tag>", " <Tag>a</Tag><Tag>b</Tag>\n")}},
       {"ignore: added to the suppression before the element",
        item(std::string("    <Tag>a</Tag>\n    ") + kIgnore + "no-item -->\n    <Tag>a</Tag>\n"),
        Code::kDuplicateTag,
-       {}},
+       {{"Remove the repeated Tag",
+         item(std::string("    <Tag>a</Tag>\n    ") + kIgnore + "no-item -->\n"), true},
+        {"Ignore duplicate-tag here",
+         item(std::string("    <Tag>a</Tag>\n    ") + kIgnore +
+              "no-item,duplicate-tag -->\n    <Tag>a</Tag>\n"),
+         false}}},
       // The comment's removal would take the other code's warning too, which
       // is something else: not offered.
       {"an unused code of two: it alone",
@@ -174,17 +161,6 @@ TEST(Fixes, EachWarningsFixesMakeTheTextsTheyShould) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.fixes.empty()) {
-      // The code added to the comment that stands there.
-      const std::vector<Proposed> got = fixes_of(c.text, c.code);
-      ASSERT_EQ(got.size(), 2u);
-      EXPECT_EQ(got[1].title, "Ignore duplicate-tag here");
-      EXPECT_NE(got[1].text.find(std::string(kIgnore) +
-                                 "no-item,duplicate-tag -->\n    <Tag>a</Tag>\n  </Item>"),
-                std::string::npos)
-          << got[1].text;
-      continue;
-    }
     EXPECT_EQ(fixes_of(c.text, c.code), c.fixes);
   }
 }
